@@ -1,12 +1,5 @@
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(KZ_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${KZ_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KZ_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${KZ_TRIPLE}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${KZ_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)
 # The `wine` wrapper picks the 32-bit loader; wine64 runs the x86_64 build.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
