@@ -1,0 +1,4 @@
+# Wine builds its Windows time zone from the Unix TZ of each process; the suites that
+# need a zone with daylight saving clear msvcrt's own TZ reading at start.
+# APPEND, so that further ENVIRONMENT lines for the same tests add to this one.
+set_property(TEST core_test_datetime core_test_fileutil APPEND PROPERTY ENVIRONMENT "TZ=Europe/Berlin")
