@@ -1,0 +1,141 @@
+#pragma once
+// Helpers of the Game Explorer suites: GUID texts, shell folders, links read back through
+// the shell, registry look-ups made independently of the code under test.
+
+#include "tests/support/TestPaths.h"
+
+#include <windows.h>
+
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <string>
+
+namespace gametest {
+
+
+inline std::wstring GuidString(const GUID& guid)
+{
+    wchar_t text[64] = {};
+    StringFromGUID2(guid, text, 64);
+    return text;
+}
+
+inline std::string Narrow(const std::wstring& text)
+{
+    char buffer[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), nullptr, nullptr);
+    return buffer;
+}
+
+inline std::wstring Wide(const std::string& text)
+{
+    wchar_t buffer[2048] = {};
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer, 2048);
+    return buffer;
+}
+
+inline std::wstring ShellFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+inline std::wstring TaskLink(int csidl, const GUID& guid)
+{
+    return ShellFolder(csidl) + L"\\Microsoft\\Windows\\GameExplorer\\" + GuidString(guid) +
+           L"\\PlayTasks\\0\\Play Game.lnk";
+}
+
+inline bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct LoadedLink
+{
+    bool loaded = false;
+    std::wstring path, arguments, folder;
+};
+
+inline LoadedLink LoadLink(const std::wstring& file)
+{
+    LoadedLink result;
+    CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
+        result.loaded = true;
+        wchar_t text[1024] = {};
+        link->GetPath(text, 1024, nullptr, SLGP_RAWPATH);
+        result.path = text;
+        text[0] = 0;
+        link->GetArguments(text, 1024);
+        result.arguments = text;
+        text[0] = 0;
+        link->GetWorkingDirectory(text, 1024);
+        result.folder = text;
+    }
+    if (persist)
+        persist->Release();
+    if (link)
+        link->Release();
+    CoUninitialize();
+    return result;
+}
+
+inline bool KeyExists(HKEY root, const std::wstring& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+inline const GUID kSample = {0x33221100, 0x5544, 0x7766, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+
+// A copy of the test game in a folder of its own, removed with the scratch folder.
+struct GameCopy
+{
+    ScratchDir scratch;
+    std::string folder = scratch.Path() + "Test Game";
+    std::string exe = folder + "\\testgame.exe";
+    GameCopy()
+    {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        CopyFileA((BinDir() + "testgame.exe").c_str(), exe.c_str(), FALSE);
+    }
+};
+
+inline std::wstring UpgradeKey(bool perUser, const GUID& guid)
+{
+    return std::wstring(perUser ? L"Software\\Classes\\" : L"") +
+           L"Software\\Microsoft\\Windows\\CurrentVersion\\GameUX\\GamesToFindOnWindowsUpgrade\\" + GuidString(guid);
+}
+
+struct StoredText
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    std::wstring text;
+};
+
+inline StoredText ReadStored(HKEY root, const std::wstring& key, const wchar_t* name)
+{
+    StoredText stored;
+    wchar_t data[1024] = {};
+    stored.size = sizeof(data) - sizeof(wchar_t);
+    if (RegGetValueW(root, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &stored.type, data, &stored.size) !=
+        ERROR_SUCCESS)
+        stored.size = 0;
+    stored.text = data;
+    return stored;
+}
+
+} // namespace gametest
