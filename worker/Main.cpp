@@ -1,6 +1,9 @@
+#include "worker/Stagehand.h"
+
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
-    return 0;
+    Stagehand stagehand;
+    return stagehand.RunApp(commandLine);
 }

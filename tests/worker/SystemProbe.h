@@ -1,0 +1,154 @@
+#pragma once
+// Reading back what an install left in the system, independently of the code under test:
+// files, registry values, shell links.
+
+#include "tests/support/TestPaths.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+inline std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadBytes(path, bytes)) << path;
+    return bytes;
+}
+
+struct RegValue
+{
+    DWORD type = 0;
+    std::string data; // the stored bytes
+    bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const RegValue& v)
+{
+    return os << "{type " << v.type << ", \"" << v.data << "\"}";
+}
+
+// Every value of the key by name; empty when the key is missing.
+inline std::map<std::string, RegValue> RegValues(HKEY root, const std::string& subkey)
+{
+    std::map<std::string, RegValue> values;
+    HKEY key;
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD nameSize = sizeof(name);
+        BYTE data[4096];
+        DWORD dataSize = sizeof(data);
+        DWORD type = 0;
+        if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+            break;
+        std::string bytes(reinterpret_cast<char*>(data), dataSize);
+        // Windows adds the terminator that a writer left out of the size when one follows.
+        if ((type == REG_SZ || type == REG_EXPAND_SZ) && !bytes.empty() && bytes.back() == '\0')
+            bytes.pop_back();
+        values[std::string(name, nameSize)] = {type, bytes};
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+inline bool RegKeyExists(HKEY root, const std::string& subkey)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+inline void RegRemoveTree(HKEY root, const std::string& subkey)
+{
+    RegDeleteTreeA(root, subkey.c_str());
+    RegDeleteKeyA(root, subkey.c_str());
+}
+
+inline std::string UninstallKey(const std::string& name)
+{
+    return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
+}
+
+struct LoadedLink
+{
+    bool loaded = false;
+    std::string target;
+    std::string arguments;
+    std::string folder;
+};
+
+inline LoadedLink LoadLink(const std::string& path)
+{
+    LoadedLink result;
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    IPersistFile* persist = nullptr;
+    std::wstring wide(path.begin(), path.end());
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
+        result.loaded = true;
+        char text[1024] = {};
+        link->GetPath(text, sizeof(text), nullptr, SLGP_RAWPATH);
+        result.target = text;
+        text[0] = 0;
+        link->GetArguments(text, sizeof(text));
+        result.arguments = text;
+        text[0] = 0;
+        link->GetWorkingDirectory(text, sizeof(text));
+        result.folder = text;
+    }
+    if (persist)
+        persist->Release();
+    if (link)
+        link->Release();
+    CoUninitialize();
+    return result;
+}
+
+// The Programs folder of the shell as the registry names it, with a trailing backslash.
+inline std::string ProgramsFolder(bool allUsers)
+{
+    char text[MAX_PATH] = {};
+    DWORD size = sizeof(text);
+    RegGetValueA(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 allUsers ? "Common Programs" : "Programs", RRF_RT_REG_SZ, nullptr, text, &size);
+    std::string folder = text;
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+inline std::string IniValue(const std::string& file, const std::string& section, const std::string& key)
+{
+    char text[1024] = {};
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "<missing>", text, sizeof(text), file.c_str());
+    return text;
+}
+
+// gameux reads game definitions through mshtml's res: protocol; the test prefix skipped
+// mshtml's registration (wineboot runs with it switched off), so its handler key is added.
+inline void EnsureResProtocolHandler()
+{
+    HKEY handler = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "PROTOCOLS\\Handler\\res", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &handler, &disposition) != ERROR_SUCCESS)
+        return;
+    const char clsid[] = "{3050F3BC-98B5-11CF-BB82-00AA00BDCE0B}";
+    if (disposition == REG_CREATED_NEW_KEY)
+        RegSetValueExA(handler, "CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof(clsid));
+    RegCloseKey(handler);
+}

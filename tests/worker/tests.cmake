@@ -1,0 +1,12 @@
+# The packer end to end: tools/pack.py makes an archive that the real worker installs.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+    add_test(NAME worker_pack_roundtrip
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/worker/pack_roundtrip.py
+                     ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    set_tests_properties(worker_pack_roundtrip PROPERTIES TIMEOUT 120)
+endif()
+
+# gameux reads the game definition through mshtml's res: protocol, which the default
+# overrides of the test runner switch off.
+set_property(TEST worker_test_install worker_test_cleanup APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree=")

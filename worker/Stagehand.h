@@ -1,0 +1,147 @@
+#pragma once
+// The install worker: one object holds the whole state of an install. The GUI thread runs
+// the hidden window through which the front-end reaches us; the install thread (Run) works
+// through the steps in chain order and reports every stage to the front-end.
+
+#include "core/ByteBuffer.h"
+#include "core/FileStream.h"
+#include "core/IOStream.h"
+#include "core/ThreadBase.h"
+#include "core/WADFile.h"
+#include "worker/SetupError.h"
+#include "worker/SetupInfo.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+constexpr WPARAM COPYDATA_FOREMAN_TEXT = 1718;   // worker to front-end: one protocol text
+constexpr WPARAM COPYDATA_SETUPINFO_LINE = 1717; // front-end to worker: one setup-info line
+
+class Stagehand : public CThreadBase
+{
+public:
+    Stagehand();
+    ~Stagehand() override;
+
+    // 0 once the message loop has ended, -1 when the command line has no blank or the
+    // window or the install thread cannot be set up.
+    int RunApp(const char* commandLine);
+    [[nodiscard]] bool CreateHiddenWindow();
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    bool SendToForeman(const std::string& text);
+    void SendLogToForeman(const std::string& text);
+
+    // The install thread's body.
+    int Run() override;
+
+    // Setup info: every line goes through StoreSetupInfoLine, from the file or a message.
+    void StoreSetupInfoText(const std::string& text);
+    void StoreSetupInfoLine(const std::string& line);
+    std::string ExpandPlaceholders(const std::string& text) const;
+
+    // The install steps in chain order; each sets m_nError right before it returns false.
+    [[nodiscard]] bool CheckAndOpenResource(); // 1
+    [[nodiscard]] bool DecompressPart();       // 2
+    [[nodiscard]] bool WritePartOfUN2();       // 3
+    [[nodiscard]] bool WriteSingleFiles();     // 4
+    [[nodiscard]] bool WriteVersionFile();     // 5
+    [[nodiscard]] bool AddINIEntries();        // 6
+    [[nodiscard]] bool RunExecutes();          // 7
+    [[nodiscard]] bool WriteUninstaller();     // 8
+    [[nodiscard]] bool ImportSaver();          // 9
+    [[nodiscard]] bool AddGameExplorerEntry(); // 10
+    [[nodiscard]] bool CreateProgramGroups();  // 11
+    [[nodiscard]] bool CreateRegistryEntries(); // 12
+
+    [[nodiscard]] bool CreateSubDir(const std::string& path);
+    [[nodiscard]] bool WriteDeinstLogLine(const std::string& line);
+    [[nodiscard]] bool CopyStream(IIOStream& source, IIOStream& target, unsigned count);
+    [[nodiscard]] bool RegistryAddUnInstall(const std::string& key, const std::string& displayName,
+                                            const std::string& command);
+    bool AddPathReference(const std::string& folder);
+
+    // Closes deinst.log when it is open, as the end of every run does.
+    void CloseRemovalRecord();
+
+    // Roll-back of this object's install by its removal record.
+    [[nodiscard]] bool CleanUp();
+
+    // Locked views of the setup state, safe against lines arriving on the GUI thread.
+    std::string GetSetupString(const std::string& key) const;
+    int GetSetupInt(const std::string& key) const;
+    std::list<SetupEntry> GetEntries() const;
+    void AddEntry(const SetupEntry& entry);
+    std::list<std::string> GetFilesToCopy() const;
+    std::map<std::string, std::string> GetFilesForAppFolder() const;
+
+    // State the steps leave behind, for the front-end's owner and for inspection.
+    int GetError() const { return m_nError; }
+    HWND GetWindow() const { return m_hWnd; }
+    HWND GetForemanWindow() const { return m_hWndForeman; }
+    const std::string& GetSetupInfoPath() const { return m_strSetupInfoPath; }
+    const std::string& GetWindowsDir() const { return m_strWindowsDir; }
+    const std::string& GetScreenSaverName() const { return m_strScreenSaverName; }
+    const std::set<std::string>& GetReferencedDirs() const { return m_referencedDirs; }
+    const std::set<std::string>& GetCreatedDirs() const { return m_createdDirs; }
+    bool IsCompressedFilePresent() const { return m_bCompressedFilePresent; }
+    bool IsDeinstLogOpen() const { return m_bDeinstLogOpen; }
+
+    // Sets up what Run and RunApp would, for driving single steps.
+    void PrepareSteps(HWND foreman);
+    // Where the uninstaller resource is found: this program unless told otherwise.
+    void SetResourceModule(HMODULE module) { m_hResourceModule = module; }
+
+private:
+    bool Fail(int code);
+    bool StartRun();
+    bool ReadSetupInfoFile();
+    int FinishRun(bool failed, int result);
+    bool FindAppFolder(const std::string& name, std::string& folder) const;
+    // Creates a file, making its folder (given back in `folder`) when it is missing.
+    enum class TargetResult { Opened, NoFolder, NoFile };
+    TargetResult OpenTarget(KZ::IO::FileStream& target, const std::string& path, bool noteFolder,
+                            std::string& folder);
+    bool RemoveEntry(const SetupEntry& entry);
+    std::string Placeholder(const std::string& name) const;
+    std::string ProgramsFolderText(bool perUser) const;
+
+    HWND m_hWnd = nullptr;
+    WADFile wadFile;
+    KZ::IO::FileStream m_fileDeinstLog;
+    ByteBuffer m_bufArchive;
+    std::string m_strWindowsDir;
+    std::string m_strScreenSaverName;
+    std::set<std::string> m_referencedDirs;
+    std::set<std::string> m_createdDirs;
+    int m_nPR = 0;
+    int m_nError = 0;
+    std::string m_strSetupInfoPath;
+    SetupInfo m_setupInfo;
+    std::map<std::string, std::string> m_filesForAppFolder;
+    std::list<std::string> m_filesToCopy;
+    std::list<SetupEntry> m_entries;
+    HWND m_hWndForeman = nullptr;
+    bool m_bCompressedFilePresent = true;
+    bool m_bDeinstLogOpen = false;
+
+    // What the roll-back needs beyond the record: where this run's lines begin, and which
+    // files of the destination folder this run put there first.
+    uint64_t m_nDeinstLogStart = 0;
+    bool m_bWroteVersionFile = false;
+    bool m_bWroteUninstaller = false;
+    HMODULE m_hResourceModule = GetModuleHandleA(nullptr);
+
+    // Guards the setup info and the three lists: the GUI thread stores front-end lines
+    // while the install thread reads. Never held across a message to the front-end.
+    mutable std::recursive_mutex m_setupLock;
+};
+
+extern Stagehand* g_pStagehand;

@@ -1,0 +1,201 @@
+// Steps 5, 8 and 12: the version file, the uninstaller and the registry entries.
+
+#include "worker/Stagehand.h"
+
+#include "core/Log.h"
+#include "core/PathUtil.h"
+#include "core/Registry.h"
+#include "core/StringFormat.h"
+#include "core/StringUtil.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr WORD kUninstallerResource = 272;
+constexpr unsigned kUninstallerPiece = 10000;
+// The texts' limits of the contract: "Uninstall\" + key in 508 bytes, the command in 800,
+// "Software\" + company + "Setup" in 264.
+constexpr size_t kMaxUninstallKey = 508 - 1 - 10;
+constexpr size_t kMaxUninstallCommand = 800 - 1;
+constexpr size_t kMaxCompanyName = 249;
+
+// The uninstall command with its executable quoted, so a blank in the folder cannot make
+// Windows start a program of a shorter name.
+std::string QuotedCommand(const std::string& destination, const std::string& command)
+{
+    std::string lower = command;
+    for (char& c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    size_t exe = lower.find(".exe");
+    size_t end = exe == std::string::npos ? command.size() : exe + 4;
+    return "\"" + destination + command.substr(0, end) + "\"" + command.substr(end);
+}
+
+bool SetStringValue(HKEY key, const char* name, const std::string& text)
+{
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool Stagehand::WriteVersionFile()
+{
+    std::string path = JoinPath(GetSetupString("DestinationPath"), "deinst.ver", "\\/");
+    bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    KZ::IO::FileStream file;
+    if (!file.Open(path.c_str(), StreamMode::Write))
+        return Fail(SETUPERR_CREATE_FILE);
+    m_bWroteVersionFile = !existed;
+    std::string version = GetSetupString("VersionToInstall");
+    if (file.WriteLine(version) != version.size() + 2) {
+        LogMessage("Setup::WriteVersionFile failed to write %s", path.c_str());
+        return Fail(SETUPERR_CREATE_FILE);
+    }
+    file.Close();
+    SendToForeman("PROGRESS 70");
+    return true;
+}
+
+bool Stagehand::WriteUninstaller()
+{
+    HRSRC resource = FindResourceA(m_hResourceModule, MAKEINTRESOURCEA(kUninstallerResource), "TEMPLATE");
+    if (!resource) {
+        LogMessage("Setup::WriteUninstaller IDR_UNINST_EXE not found.");
+        return Fail(SETUPERR_UNINSTALLER_MISSING);
+    }
+    HGLOBAL loaded = LoadResource(m_hResourceModule, resource);
+    if (!loaded) {
+        LogMessage("Setup::WriteUninstaller  LoadResource failed.");
+        return Fail(SETUPERR_UNINSTALLER_LOAD);
+    }
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(loaded));
+    DWORD size = SizeofResource(m_hResourceModule, resource);
+    if (size == 0 || !bytes) {
+        LogMessage("Setup::WriteUninstaller  SizeofResource failed.");
+        return Fail(SETUPERR_UNINSTALLER_SIZE);
+    }
+
+    std::string path = GetSetupString("DestinationPath") + "uninstall.exe";
+    bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    KZ::IO::FileStream file;
+    if (!file.Open(path.c_str(), StreamMode::Write)) {
+        LogMessage("Setup::WriteUninstaller  Failed to create UNINSTALL.EXE.");
+        return Fail(SETUPERR_CREATE_UNINSTALLER);
+    }
+    m_bWroteUninstaller = !existed;
+    for (DWORD done = 0; done < size;) {
+        unsigned piece = size - done < kUninstallerPiece ? size - done : kUninstallerPiece;
+        // A cut uninstaller would only fail later, when the user needs it.
+        if (file.Write(bytes + done, piece) != piece) {
+            LogMessage("Setup::WriteUninstaller  Failed to create UNINSTALL.EXE.");
+            return Fail(SETUPERR_CREATE_UNINSTALLER);
+        }
+        done += piece;
+    }
+    file.Close();
+    SendToForeman("PROGRESS 85");
+    return true;
+}
+
+bool Stagehand::CreateRegistryEntries()
+{
+    SendToForeman("Log CreateRegistryEntries");
+    std::string company = GetSetupString("CompanyName");
+    if (company.size() > kMaxCompanyName) {
+        LogMessage("Setup::CreateRegistryEntries CompanyName too long (%u characters)",
+                   static_cast<unsigned>(company.size()));
+        return Fail(SETUPERR_UNINSTALL_KEY);
+    }
+    for (const SetupEntry& entry : GetEntries()) {
+        if (entry.m_nType != UninstallEntry)
+            continue;
+        SendToForeman("Log RegistryAddUnInstall called");
+        if (!RegistryAddUnInstall(entry.m_strArg1, entry.m_strArg2, entry.m_strArg3)) {
+            LogMessage("RegistryAddUnInstall failed");
+            return Fail(SETUPERR_UNINSTALL_KEY);
+        }
+        RemoveEntry(entry);
+    }
+    for (const std::string& folder : m_referencedDirs) {
+        if (!AddPathReference(folder))
+            return false;
+    }
+    SendToForeman("PROGRESS 95");
+    return true;
+}
+
+bool Stagehand::RegistryAddUnInstall(const std::string& key, const std::string& displayName,
+                                     const std::string& command)
+{
+    SendLogToForeman("RegistryAddUnInstall " + key + "/" + displayName + "/" + command);
+    const std::string uninstallCommand = QuotedCommand(GetSetupString("DestinationPath"), command);
+    if (key.empty() || key.size() > kMaxUninstallKey || uninstallCommand.size() > kMaxUninstallCommand) {
+        LogMessage("RegistryAddUnInstall key or command too long (%s)", key.c_str());
+        return false;
+    }
+
+    HKEY rawParent = nullptr;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_READ | KEY_WRITE, &rawParent);
+    if (result != ERROR_SUCCESS) {
+        LogMessage("RegOpenKey for %s failed (%x)", kUninstallParentKey, static_cast<unsigned>(result));
+        return false;
+    }
+    RegKey parent(rawParent);
+    const std::string subkey = "Uninstall\\" + key;
+    std::optional<RegKey> entry;
+    auto create = [&](DWORD& disposition) {
+        HKEY raw = nullptr;
+        disposition = 0;
+        entry.reset();
+        if (RegCreateKeyExA(parent.Get(), subkey.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &raw, &disposition) != ERROR_SUCCESS)
+            return false;
+        entry.emplace(raw);
+        return true;
+    };
+    DWORD disposition = 0;
+    if (!create(disposition))
+        return false;
+    LogMessage("RegCreateKeyEx returned %x", static_cast<unsigned>(disposition));
+    if (disposition == REG_OPENED_EXISTING_KEY) {
+        // Replaced as a whole: values of an earlier install go with the old key.
+        entry.reset();
+        RegDeleteKeyA(parent.Get(), subkey.c_str());
+        if (!create(disposition) || disposition != REG_CREATED_NEW_KEY) {
+            LogMessage("RegCreateKeyEx 2nd returned %x", static_cast<unsigned>(disposition));
+            return false;
+        }
+    }
+    if (!SetStringValue(entry->Get(), "DisplayName", displayName) ||
+        !SetStringValue(entry->Get(), "UninstallString", uninstallCommand)) {
+        LogMessage("RegistryAddUnInstall could not write the values of %s", key.c_str());
+        return false;
+    }
+    entry.reset();
+    parent.Close();
+    return WriteDeinstLogLine("RK " + key);
+}
+
+bool Stagehand::AddPathReference(const std::string& folder)
+{
+    const std::string valueName = "PathReference" + folder;
+    const std::string key = "Software\\" + GetSetupString("CompanyName") + "Setup";
+    char text[kRegTextBufferSize];
+    std::string count;
+    if (RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str(), text))
+        count = (Format("%1%") % (std::atol(text) + 1)).Str();
+    else if (m_createdDirs.count(folder))
+        count = "1";
+    else
+        return true;
+    // Without its count the line would let an uninstall count down what was never raised.
+    if (!RegWriteString(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str(), count.c_str())) {
+        LogMessage("Setup::AddPathReference could not count %s", folder.c_str());
+        return true;
+    }
+    return WriteDeinstLogLine("SD " + folder);
+}

@@ -1,0 +1,213 @@
+// Steps 6, 7, 9, 10 and 11: INI entries, programs to run, screensaver, Game Explorer and
+// the program groups with their links.
+
+#include "worker/Stagehand.h"
+
+#include "core/GameExplorer.h"
+#include "core/Log.h"
+#include "core/PathUtil.h"
+#include "core/Process.h"
+#include "core/ShellLink.h"
+
+namespace {
+
+// Puts the process's current folder back when it goes. Saving a link in the Start menu makes
+// the shell start a helper program, which inherits the current folder and keeps it open, so
+// a group folder left current could not be removed for a while.
+class CurrentDirectoryKeeper
+{
+public:
+    CurrentDirectoryKeeper()
+    {
+        DWORD n = GetCurrentDirectoryA(0, nullptr);
+        if (n == 0)
+            return;
+        m_folder.resize(n);
+        n = GetCurrentDirectoryA(n, &m_folder[0]);
+        m_folder.resize(n);
+    }
+    ~CurrentDirectoryKeeper()
+    {
+        if (!m_folder.empty())
+            SetCurrentDirectoryA(m_folder.c_str());
+    }
+    CurrentDirectoryKeeper(const CurrentDirectoryKeeper&) = delete;
+    CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
+
+private:
+    std::string m_folder;
+};
+
+} // namespace
+
+bool Stagehand::AddINIEntries()
+{
+    SendToForeman("Display ProgressCreateRegistryEntries");
+    for (const SetupEntry& entry : GetEntries()) {
+        if (entry.m_nType == IniEntry) {
+            std::string file = ExpandPlaceholders(entry.m_strArg1);
+            std::string section = ExpandPlaceholders(entry.m_strArg2);
+            std::string key = ExpandPlaceholders(entry.m_strArg3);
+            std::string value = ExpandPlaceholders(entry.m_strArg4);
+            if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str())) {
+                LogMessage("Setup::AddINIEntries  Konnte Eintrag %s = %s in Section %s in INI-File %s nicht anlegen.",
+                           key.c_str(), value.c_str(), section.c_str(), file.c_str());
+                return false;
+            }
+            if (!WriteDeinstLogLine("IN [" + file + "][" + section + "][" + key + "]"))
+                return false;
+        } else if (entry.m_nType == RawLogLine) {
+            if (!WriteDeinstLogLine(entry.m_strArg3))
+                return false;
+        }
+    }
+    SendToForeman("PROGRESS 75");
+    return true;
+}
+
+bool Stagehand::RunExecutes()
+{
+    for (const SetupEntry& entry : GetEntries()) {
+        if (entry.m_nType != RunExecutable)
+            continue;
+        std::string command = ExpandPlaceholders(entry.m_strArg1);
+        LogMessage("Setup::RunExecutes  Run %s", command.c_str());
+        if (!RunProcessAndWait(command.c_str(), nullptr, SW_SHOW)) {
+            LogMessage("Setup::RunExecutes  Konnte Eintrag %s nicht ausf\xFChren", command.c_str());
+            return Fail(SETUPERR_RUN_EXECUTABLE);
+        }
+    }
+    SendToForeman("PROGRESS 80");
+    return true;
+}
+
+bool Stagehand::ImportSaver()
+{
+    if (GetSetupInt("ImportScreenSaver") == 0)
+        return true;
+    SendToForeman("Display ProgressImportScreensaver");
+
+    if (m_strScreenSaverName.empty())
+        return Fail(SETUPERR_SCREENSAVER_PATH);
+    char shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameA((m_strWindowsDir + m_strScreenSaverName).c_str(), shortPath, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return Fail(SETUPERR_SCREENSAVER_PATH);
+
+    if (!WritePrivateProfileStringA("BOOT", "SCRNSAVE.EXE", shortPath, "system.ini")) {
+        LogMessage("Setup::ImportSaver  Konnte SCRNSAVE.EXE in system.ini nicht anlegen.");
+        return Fail(SETUPERR_SYSTEM_INI);
+    }
+    if (!WritePrivateProfileStringA("windows", "ScreenSaverActive", "1", "win.ini")) {
+        LogMessage("Setup::ImportSaver  Konnte ScreenSaverActive in win.ini nicht anlegen.");
+        return Fail(SETUPERR_WIN_INI);
+    }
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_UPDATEINIFILE);
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_SENDCHANGE);
+    return WriteDeinstLogLine("IS");
+}
+
+bool Stagehand::AddGameExplorerEntry()
+{
+    if (GetSetupInt("CreateGameExplorerEntry") == 0)
+        return true;
+    std::string text = GetSetupString("GameExplorerGUID");
+    GUID guid;
+    if (!GameGuidFromText(text, guid)) {
+        LogMessage("Game Explorer Entry - invalid GUID");
+        return true;
+    }
+    std::string executable = ExpandPlaceholders(GetSetupString("GameExplorerExecutable"));
+    // The path goes into a WQL query between double quotes.
+    if (executable.find('"') != std::string::npos) {
+        LogMessage("Game Explorer Entry - invalid executable %s", executable.c_str());
+        return true;
+    }
+    std::string parameters = ExpandPlaceholders(GetSetupString("GameExplorerExecutableParameters"));
+    if (!RegisterGameWithGameExplorer(executable, parameters, false, guid))
+        LogMessage("RegisterGameWithGameExplorer failed");
+    return WriteDeinstLogLine("GE " + text);
+}
+
+std::string Stagehand::ProgramsFolderText(bool perUser) const
+{
+    std::string folder = GetProgramsFolder(perUser);
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+bool Stagehand::CreateProgramGroups()
+{
+    if (GetSetupInt("IgnoreProgramGroupCreation") != 0) {
+        SendToForeman("PROGRESS 85");
+        return true;
+    }
+    SendToForeman("Display ProgressCreateProgramGroups");
+    const bool perUser = GetSetupInt("InstallForAllUsers") == 0;
+    const std::list<SetupEntry> entries = GetEntries();
+
+    // Every name is relative to the Programs folder and must stay inside it (no link in
+    // Startup, no group in the drive's root when the folder is unknown).
+    auto programsFolder = [&](int error, std::string& folder) {
+        folder = ProgramsFolderText(perUser);
+        if (!folder.empty())
+            return true;
+        LogMessage("CreateProgramGroups no Programs folder");
+        return Fail(error);
+    };
+    for (const SetupEntry& entry : entries) {
+        if (entry.m_nType != ProgramGroup)
+            continue;
+        CurrentDirectoryKeeper keeper;
+        std::string programs;
+        if (!programsFolder(SETUPERR_CREATE_DIRECTORY, programs))
+            return false;
+        std::string group = ExpandPlaceholders(entry.m_strArg1);
+        std::string folder = programs + group;
+        if (!IsSafeRelativePath(group) || !CreateSubDir(folder)) {
+            LogMessage("CreateProgramGroups failed (%s)", folder.c_str());
+            return Fail(SETUPERR_CREATE_DIRECTORY);
+        }
+    }
+    for (const SetupEntry& entry : entries) {
+        if (entry.m_nType == ProgramLink) {
+            std::string programs;
+            if (!programsFolder(SETUPERR_CREATE_SHORTCUT, programs))
+                return false;
+            std::string name = ExpandPlaceholders(entry.m_strArg2);
+            std::string target = GetSetupString("DestinationPath") + entry.m_strArg1;
+            if (!IsSafeRelativePath(name) || !CreateProgramsShortcut(name.c_str(), target.c_str(),
+                                                                     entry.m_strArg3.c_str(), nullptr, 0, perUser)) {
+                LogMessage("CreateProgramLink failed");
+                return Fail(SETUPERR_CREATE_SHORTCUT);
+            }
+            if (!WriteDeinstLogLine("NC " + programs + name + ".lnk"))
+                return false;
+        } else if (entry.m_nType == UrlShortcut) {
+            std::string programs;
+            if (!programsFolder(SETUPERR_CREATE_SHORTCUT, programs))
+                return false;
+            std::string group = ExpandPlaceholders("<PG>");
+            std::string name = ExpandPlaceholders(entry.m_strArg2);
+            std::string path = programs + group + "\\" + name + ".url";
+            LogMessage("CreateURL %s", path.c_str());
+            KZ::IO::FileStream file;
+            if (!IsSafeRelativePath(name) || (!group.empty() && !IsSafeRelativePath(group)) ||
+                !file.Open(path.c_str(), StreamMode::Write)) {
+                LogMessage("CreateURL failed (could not open file %s)", path.c_str());
+                return Fail(SETUPERR_CREATE_SHORTCUT);
+            }
+            const std::string url = "URL=" + entry.m_strArg3;
+            if (file.WriteLine("[InternetShortcut]") != 20 || file.WriteLine(url) != url.size() + 2) {
+                LogMessage("CreateURL failed (could not write file %s)", path.c_str());
+                return Fail(SETUPERR_CREATE_SHORTCUT);
+            }
+            file.Close();
+            if (!WriteDeinstLogLine("NC " + path))
+                return false;
+        }
+    }
+    SendToForeman("PROGRESS 85");
+    return true;
+}
