@@ -1,0 +1,152 @@
+#pragma once
+// The fault suites' own front-end and uninstaller driver: the worker runs against a window
+// of the test process, which can end it by its handle after the k-th progress text; the
+// installed uninstaller is then driven through its wizard by control ids.
+
+#include "tests/support/TestPaths.h"
+#include "tests/uninstall/UninstallTestHelpers.h"
+
+#include <windows.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fault_test
+{
+struct WorkerRun
+{
+    std::vector<std::string> texts; // every text the worker sent, in order
+    bool killed = false;            // ended by the test after the k-th progress text
+    bool timedOut = false;          // ended because it did not finish in time
+    DWORD exitCode = 0;
+};
+
+class TestForeman
+{
+public:
+    TestForeman()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &TestForeman::Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "KZFaultForeman";
+        RegisterClassA(&wc); // a second registration fails harmlessly
+        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Fault Foreman", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~TestForeman() { DestroyWindow(m_hwnd); }
+    TestForeman(const TestForeman&) = delete;
+    TestForeman& operator=(const TestForeman&) = delete;
+
+    // Runs the worker on the setup info; killAt > 0 ends it by TerminateProcess while it
+    // waits on its killAt-th progress text. Every run is bounded by timeoutMs.
+    WorkerRun Run(const std::string& setupInfo, int killAt = 0, DWORD timeoutMs = 30000)
+    {
+        m_run = WorkerRun();
+        m_killAt = killAt;
+        m_progressSeen = 0;
+        char hex[32];
+        snprintf(hex, sizeof(hex), "%" PRIXPTR, reinterpret_cast<uintptr_t>(m_hwnd));
+        const std::string exe = BinDir() + "Stagehand.exe";
+        std::string line = "\"" + exe + "\" " + hex + " " + setupInfo;
+        STARTUPINFOA si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            m_run.exitCode = 0xFFFFFFFF;
+            return m_run;
+        }
+        CloseHandle(pi.hThread);
+        m_worker = pi.hProcess;
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs) {
+                m_run.timedOut = true;
+                TerminateProcess(m_worker, 98);
+                WaitForSingleObject(m_worker, 5000);
+                break;
+            }
+            if (MsgWaitForMultipleObjects(1, &m_worker, FALSE, timeoutMs - elapsed, QS_ALLINPUT) == WAIT_OBJECT_0)
+                break;
+            Pump();
+        }
+        Pump();
+        GetExitCodeProcess(m_worker, &m_run.exitCode);
+        CloseHandle(m_worker);
+        m_worker = nullptr;
+        return m_run;
+    }
+
+private:
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<TestForeman*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (msg == WM_COPYDATA && wParam == 1718 && self) {
+            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            std::string text;
+            if (cds->lpData && cds->cbData)
+                text.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+            self->m_run.texts.push_back(text);
+            if (text.rfind("PROGRESS ", 0) == 0 && ++self->m_progressSeen == self->m_killAt && self->m_worker) {
+                // The worker sits in its SendMessage: it dies between two of its steps' texts.
+                TerminateProcess(self->m_worker, 77);
+                WaitForSingleObject(self->m_worker, 5000);
+                self->m_run.killed = true;
+            }
+            return TRUE;
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+
+    HWND m_hwnd = nullptr;
+    HANDLE m_worker = nullptr;
+    WorkerRun m_run;
+    int m_killAt = 0;
+    int m_progressSeen = 0;
+};
+
+// Runs dest\uninstall.exe through info, progress and done page, then waits until its batch
+// has removed the uninstaller. False with a reason when a page does not come in time.
+inline bool RunUninstaller(const std::string& destination, std::string& failure)
+{
+    using namespace uninst_test;
+    ChildProcess child;
+    if (!child.Start("\"" + destination + "uninstall.exe\"", destination.c_str())) {
+        failure = "uninstall.exe could not be started";
+        return false;
+    }
+    HWND frame = WaitForProcessWindow(child.Id(), "#32770", 20000);
+    if (!frame || !WaitForDescendant(frame, 1014, 10000)) {
+        failure = "no info page";
+        return false;
+    }
+    Click(frame, IDOK);
+    if (!WaitForDescendant(frame, 1019, 30000)) {
+        failure = "no done page";
+        return false;
+    }
+    Click(frame, IDOK);
+    if (child.Wait(20000) == STILL_ACTIVE) {
+        failure = "the uninstaller did not end after Done";
+        return false;
+    }
+    if (!WaitUntilGone(destination + "uninstall.exe", 15000)) {
+        failure = "the batch did not remove uninstall.exe";
+        return false;
+    }
+    return true;
+}
+} // namespace fault_test
