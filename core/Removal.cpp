@@ -25,13 +25,20 @@ bool RegistryRemoveUnInstall(const std::string& keyName)
     return true;
 }
 
+namespace {
+constexpr UINT kDialogCloseTimeoutMs = 5000;
+} // namespace
+
 bool ResetScreenSaver()
 {
     HWND dialog = FindWindowA(nullptr, "Eigenschaften von Anzeige");
     if (!dialog)
         dialog = FindWindowA(nullptr, "Display Properties");
-    if (dialog)
-        SendMessageA(dialog, WM_CLOSE, 0, 0);
+    // A hung display dialog must not hang the uninstaller with it.
+    if (dialog) {
+        DWORD_PTR closed = 0;
+        SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kDialogCloseTimeoutMs, &closed);
+    }
     const UINT update = SPIF_UPDATEINIFILE | SPIF_SENDCHANGE;
     if (!SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, update) ||
         !WritePrivateProfileStringA("windows", "ScreenSaverActive", "", "win.ini") ||

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -130,6 +131,60 @@ TEST(ResetScreenSaver, EmptiesBothValuesAndClosesTheDisplayDialog)
     BOOL active = TRUE;
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
     EXPECT_FALSE(active);
+}
+
+// A display dialog that never answers WM_CLOSE must not hang the reset.
+TEST(ResetScreenSaver, HungDisplayDialogDoesNotHangTheReset)
+{
+    struct Hung
+    {
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            if (msg == WM_CLOSE) {
+                auto release = reinterpret_cast<HANDLE>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+                WaitForSingleObject(release, 120000);
+                return 0;
+            }
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        }
+    };
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND dialog = nullptr;
+    DWORD ownerId = 0;
+    std::thread owner([&] {
+        ownerId = GetCurrentThreadId();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Hung::Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "KZRemovalHungDialog";
+        RegisterClassA(&wc);
+        dialog = CreateWindowA(wc.lpszClassName, "Display Properties", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(release));
+        SetEvent(created);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+    });
+    ASSERT_EQ(WaitForSingleObject(created, 10000), WAIT_OBJECT_0);
+    ASSERT_NE(dialog, nullptr);
+
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool result = false;
+    std::thread resetter([&] {
+        result = ResetScreenSaver();
+        SetEvent(done);
+    });
+    DWORD waited = WaitForSingleObject(done, 60000);
+    SetEvent(release);
+    resetter.join();
+    PostThreadMessageA(ownerId, WM_QUIT, 0, 0);
+    owner.join();
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_TRUE(result);
+    for (HANDLE h : {release, created, done})
+        CloseHandle(h);
 }
 
 TEST(ParseINIEntry, FieldsFromBracketGroups)
