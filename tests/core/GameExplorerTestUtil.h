@@ -2,6 +2,7 @@
 // Helpers of the Game Explorer suites: GUID texts, shell folders, links read back through
 // the shell, registry look-ups made independently of the code under test.
 
+#include "tests/support/ShellProbe.h"
 #include "tests/support/TestPaths.h"
 
 #include <windows.h>
@@ -54,40 +55,6 @@ inline bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-struct LoadedLink
-{
-    bool loaded = false;
-    std::wstring path, arguments, folder;
-};
-
-inline LoadedLink LoadLink(const std::wstring& file)
-{
-    LoadedLink result;
-    CoInitialize(nullptr);
-    IShellLinkW* link = nullptr;
-    IPersistFile* persist = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
-        SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
-        result.loaded = true;
-        wchar_t text[1024] = {};
-        link->GetPath(text, 1024, nullptr, SLGP_RAWPATH);
-        result.path = text;
-        text[0] = 0;
-        link->GetArguments(text, 1024);
-        result.arguments = text;
-        text[0] = 0;
-        link->GetWorkingDirectory(text, 1024);
-        result.folder = text;
-    }
-    if (persist)
-        persist->Release();
-    if (link)
-        link->Release();
-    CoUninitialize();
-    return result;
-}
 
 inline bool KeyExists(HKEY root, const std::wstring& path)
 {

@@ -65,18 +65,7 @@ TEST(DeleteKeyTree, RemovesEverythingBelow)
 class GameExplorerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        HKEY handler = nullptr;
-        DWORD disposition = 0;
-        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "PROTOCOLS\\Handler\\res", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &handler, &disposition) != ERROR_SUCCESS)
-            return;
-        const char clsid[] = "{3050F3BC-98B5-11CF-BB82-00AA00BDCE0B}";
-        if (disposition == REG_CREATED_NEW_KEY)
-            RegSetValueExA(handler, "CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof(clsid));
-        RegCloseKey(handler);
-    }
+    static void SetUpTestSuite() { EnsureResProtocolHandler(); }
 };
 
 TEST_F(GameExplorerTest, RegistersTheTestGameWithItsTaskAndRemovesIt)
@@ -93,9 +82,9 @@ TEST_F(GameExplorerTest, RegistersTheTestGameWithItsTaskAndRemovesIt)
 
     const LoadedLink link = LoadLink(TaskLink(CSIDL_COMMON_APPDATA, guid));
     ASSERT_TRUE(link.loaded);
-    EXPECT_EQ(Narrow(link.path), game.exe);
-    EXPECT_EQ(link.arguments, L"-play \"x y\"");
-    EXPECT_EQ(Narrow(link.folder), game.folder + "\\");
+    EXPECT_EQ(link.target, game.exe);
+    EXPECT_EQ(link.arguments, "-play \"x y\"");
+    EXPECT_EQ(link.folder, game.folder + "\\");
 
     // Windows refuses a second registration of the same binary (Wine registers it again).
     GUID again = GUID_NULL;

@@ -49,9 +49,9 @@ TEST_F(GameExplorerFallback, FallbackPerUserWritesTerminatedValuesAndLocalTask)
 
     const LoadedLink link = LoadLink(TaskLink(CSIDL_LOCAL_APPDATA, guid));
     ASSERT_TRUE(link.loaded);
-    EXPECT_EQ(Narrow(link.path), game.exe);
-    EXPECT_EQ(link.arguments, L"-p");
-    EXPECT_EQ(Narrow(link.folder), game.folder + "\\");
+    EXPECT_EQ(link.target, game.exe);
+    EXPECT_EQ(link.arguments, "-p");
+    EXPECT_EQ(link.folder, game.folder + "\\");
 
     // The WMI namespace is missing here, so the search ends in the upgrade keys.
     GUID found = GUID_NULL;

@@ -1,4 +1,5 @@
 #include "core/ShellLink.h"
+#include "tests/support/ShellProbe.h"
 
 #include "tests/support/TestPaths.h"
 
@@ -29,48 +30,6 @@ std::string RawValue(HKEY root, const char* subkey, const char* name)
     return value;
 }
 
-struct LoadedLink
-{
-    bool loaded = false;
-    std::string path, arguments, folder, icon;
-    int iconIndex = -1;
-};
-
-// Reads a .lnk back through the shell, independently of the code that wrote it.
-LoadedLink LoadLink(const std::string& file)
-{
-    LoadedLink result;
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    IPersistFile* persist = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-        wchar_t wide[MAX_PATH] = {};
-        MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
-        if (SUCCEEDED(persist->Load(wide, STGM_READ))) {
-            result.loaded = true;
-            char text[1024] = {};
-            link->GetPath(text, sizeof(text), nullptr, SLGP_RAWPATH);
-            result.path = text;
-            text[0] = '\0';
-            link->GetArguments(text, sizeof(text));
-            result.arguments = text;
-            text[0] = '\0';
-            link->GetWorkingDirectory(text, sizeof(text));
-            result.folder = text;
-            text[0] = '\0';
-            link->GetIconLocation(text, sizeof(text), &result.iconIndex);
-            result.icon = text;
-        }
-    }
-    if (persist)
-        persist->Release();
-    if (link)
-        link->Release();
-    CoUninitialize();
-    return result;
-}
 
 TEST(ShellFolders, ReadFromTheShellFoldersValues)
 {
@@ -141,7 +100,7 @@ TEST_F(ShortcutTest, TargetArgumentsFolderAndIconLoadBack)
     ASSERT_TRUE(CreateShortcut(folder.c_str(), "Demo", m_target.c_str(), "C:\\icons\\demo.ico", 3, "-x \"a b\""));
     const LoadedLink link = LoadLink(folder + "\\Demo.lnk");
     ASSERT_TRUE(link.loaded);
-    EXPECT_EQ(link.path, m_target);
+    EXPECT_EQ(link.target, m_target);
     EXPECT_EQ(link.arguments, "-x \"a b\"");
     EXPECT_EQ(link.folder, m_scratch.Path() + "Games\\Demo\\");
     EXPECT_EQ(link.icon, "C:\\icons\\demo.ico");
@@ -184,7 +143,7 @@ TEST_F(ShortcutTest, NonAsciiGroupIsSavedWhereNarrowCallsFindIt)
     ASSERT_TRUE(CreateShortcut((m_scratch.Path() + "Links").c_str(), "Gruppe \x80 \xE4\\Demo", m_target.c_str(),
                                nullptr, 0, nullptr));
     EXPECT_TRUE(PathExists(group + "\\Demo.lnk"));
-    EXPECT_EQ(LoadLink(group + "\\Demo.lnk").path, m_target);
+    EXPECT_EQ(LoadLink(group + "\\Demo.lnk").target, m_target);
 }
 
 TEST_F(ShortcutTest, ThreadAlreadyInTheMultithreadedApartment)
@@ -197,7 +156,7 @@ TEST_F(ShortcutTest, ThreadAlreadyInTheMultithreadedApartment)
     });
     worker.join();
     EXPECT_TRUE(saved);
-    EXPECT_EQ(LoadLink(m_scratch.Path() + "Links\\Mta.lnk").path, m_target);
+    EXPECT_EQ(LoadLink(m_scratch.Path() + "Links\\Mta.lnk").target, m_target);
 }
 
 TEST_F(ShortcutTest, ProgramGroupAndProgramsAndDesktopLinks)
@@ -220,7 +179,7 @@ TEST_F(ShortcutTest, ProgramGroupAndProgramsAndDesktopLinks)
 
     ASSERT_TRUE(CreateProgramsShortcut("KZTest Gruppe\\Spiel", m_target.c_str(), "-p", nullptr, 0, true));
     const LoadedLink link = LoadLink(group + "\\Spiel.lnk");
-    EXPECT_EQ(link.path, m_target);
+    EXPECT_EQ(link.target, m_target);
     EXPECT_EQ(link.arguments, "-p");
     RemoveTree(group);
 
@@ -228,7 +187,7 @@ TEST_F(ShortcutTest, ProgramGroupAndProgramsAndDesktopLinks)
     ASSERT_FALSE(desktop.empty());
     CreateDirectoryA(desktop.c_str(), nullptr);
     ASSERT_TRUE(CreateDesktopShortcut("KZTest Desktop", m_target.c_str(), nullptr, 0, false));
-    EXPECT_EQ(LoadLink(desktop + "\\KZTest Desktop.lnk").path, m_target);
+    EXPECT_EQ(LoadLink(desktop + "\\KZTest Desktop.lnk").target, m_target);
     DeleteFileA((desktop + "\\KZTest Desktop.lnk").c_str());
 }
 

@@ -92,18 +92,7 @@ protected:
 
     // gameux reads the game definition through mshtml's res: protocol, whose handler key
     // the test prefix's skipped mshtml registration would have made.
-    static void SetUpTestSuite()
-    {
-        HKEY handler = nullptr;
-        DWORD disposition = 0;
-        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "PROTOCOLS\\Handler\\res", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &handler, &disposition) != ERROR_SUCCESS)
-            return;
-        const char clsid[] = "{3050F3BC-98B5-11CF-BB82-00AA00BDCE0B}";
-        if (disposition == REG_CREATED_NEW_KEY)
-            RegSetValueExA(handler, "CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof(clsid));
-        RegCloseKey(handler);
-    }
+    static void SetUpTestSuite() { EnsureResProtocolHandler(); }
     ~RoundTrip() override { CleanSystem(); }
 
     ScratchDir m_dir;
@@ -161,8 +150,9 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2")));
     EXPECT_EQ(IniValue("system.ini", "BOOT", "SCRNSAVE.EXE"), "");
     EXPECT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "");
-    if (gameEntry)
+    if (gameEntry) {
         EXPECT_EQ(GameEntriesPresent(), 0u);
+    }
     std::map<std::string, RegValue> counts = RegValues(HKEY_LOCAL_MACHINE, CountKey());
     EXPECT_EQ(counts["PathReference" + m_dir / "dest"], (RegValue{REG_SZ, "1"}));
     EXPECT_EQ(counts["PathReference" + m_dir / "dest\\Maker"], (RegValue{REG_SZ, "1"}));

@@ -2,6 +2,7 @@
 // Reading back what an install left in the system, independently of the code under test:
 // files, registry values, shell links.
 
+#include "tests/support/ShellProbe.h"
 #include "tests/support/TestPaths.h"
 
 #include <windows.h>
@@ -79,43 +80,6 @@ inline std::string UninstallKey(const std::string& name)
     return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
 }
 
-struct LoadedLink
-{
-    bool loaded = false;
-    std::string target;
-    std::string arguments;
-    std::string folder;
-};
-
-inline LoadedLink LoadLink(const std::string& path)
-{
-    LoadedLink result;
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    IPersistFile* persist = nullptr;
-    std::wstring wide(path.begin(), path.end());
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
-        SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
-        result.loaded = true;
-        char text[1024] = {};
-        link->GetPath(text, sizeof(text), nullptr, SLGP_RAWPATH);
-        result.target = text;
-        text[0] = 0;
-        link->GetArguments(text, sizeof(text));
-        result.arguments = text;
-        text[0] = 0;
-        link->GetWorkingDirectory(text, sizeof(text));
-        result.folder = text;
-    }
-    if (persist)
-        persist->Release();
-    if (link)
-        link->Release();
-    CoUninitialize();
-    return result;
-}
 
 // The Programs folder of the shell as the registry names it, with a trailing backslash.
 inline std::string ProgramsFolder(bool allUsers)
@@ -138,17 +102,3 @@ inline std::string IniValue(const std::string& file, const std::string& section,
     return text;
 }
 
-// gameux reads game definitions through mshtml's res: protocol; the test prefix skipped
-// mshtml's registration (wineboot runs with it switched off), so its handler key is added.
-inline void EnsureResProtocolHandler()
-{
-    HKEY handler = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "PROTOCOLS\\Handler\\res", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &handler, &disposition) != ERROR_SUCCESS)
-        return;
-    const char clsid[] = "{3050F3BC-98B5-11CF-BB82-00AA00BDCE0B}";
-    if (disposition == REG_CREATED_NEW_KEY)
-        RegSetValueExA(handler, "CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof(clsid));
-    RegCloseKey(handler);
-}

@@ -1,0 +1,20 @@
+#pragma once
+// Reading shell links back through the shell, independently of the code that wrote them,
+// and the prefix set-up that gameux needs.
+
+#include <string>
+
+struct LoadedLink
+{
+    bool loaded = false;
+    std::string target, arguments, folder, icon;
+    int iconIndex = -1;
+};
+
+// The path is taken in the ANSI code page, as the narrow functions under test write it.
+LoadedLink LoadLink(const std::string& file);
+LoadedLink LoadLink(const std::wstring& file);
+
+// gameux reads game definitions through mshtml's res: protocol; the test prefix skipped
+// mshtml's registration (wineboot runs with it switched off), so its handler key is added.
+void EnsureResProtocolHandler();
