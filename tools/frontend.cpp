@@ -78,7 +78,10 @@ void Record(char kind, const std::string& text)
 {
     FILE* target = g_state.record ? g_state.record : stdout;
     fprintf(target, "%c %s\n", kind, Escape(text).c_str());
-    fflush(target);
+    // The worker waits on every text; a flush per text to a record file would make the
+    // front-end, not the worker, the cost of an install. Live output and the end flush.
+    if (target == stdout || kind != 'T')
+        fflush(target);
 }
 
 void ShowProgress(int value)
@@ -265,6 +268,8 @@ int main(int argc, char** argv)
     }
     if (!options.out.empty()) {
         g_state.record = fopen(options.out.c_str(), "wb");
+        if (g_state.record)
+            setvbuf(g_state.record, nullptr, _IOFBF, 1 << 16);
         if (!g_state.record) {
             fprintf(stderr, "frontend: cannot write %s\n", options.out.c_str());
             return 1;

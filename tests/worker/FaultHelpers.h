@@ -10,6 +10,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,12 @@ public:
 
     // Runs the worker on the setup info; killAt > 0 ends it by TerminateProcess while it
     // waits on its killAt-th progress text. Every run is bounded by timeoutMs.
-    WorkerRun Run(const std::string& setupInfo, int killAt = 0, DWORD timeoutMs = 30000)
+    // script lines go to the worker as 1717 messages while its WORKER text is handled.
+    WorkerRun Run(const std::string& setupInfo, int killAt = 0, DWORD timeoutMs = 30000,
+                  const std::vector<std::string>& script = {})
     {
         m_run = WorkerRun();
+        m_script = script;
         m_killAt = killAt;
         m_progressSeen = 0;
         char hex[32];
@@ -100,6 +104,8 @@ private:
             if (cds->lpData && cds->cbData)
                 text.assign(static_cast<const char*>(cds->lpData), cds->cbData);
             self->m_run.texts.push_back(text);
+            if (text.rfind("WORKER ", 0) == 0)
+                self->SendScript(text.substr(7));
             if (text.rfind("PROGRESS ", 0) == 0 && ++self->m_progressSeen == self->m_killAt && self->m_worker) {
                 // The worker sits in its SendMessage: it dies between two of its steps' texts.
                 TerminateProcess(self->m_worker, 77);
@@ -111,7 +117,20 @@ private:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 
+    void SendScript(const std::string& hexHandle)
+    {
+        HWND worker = reinterpret_cast<HWND>(static_cast<uintptr_t>(strtoull(hexHandle.c_str(), nullptr, 16)));
+        for (const std::string& line : m_script) {
+            COPYDATASTRUCT cds{};
+            cds.cbData = static_cast<DWORD>(line.size());
+            cds.lpData = const_cast<char*>(line.data());
+            SendMessageTimeoutA(worker, WM_COPYDATA, 1717, reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 5000,
+                                nullptr);
+        }
+    }
+
     HWND m_hwnd = nullptr;
+    std::vector<std::string> m_script;
     HANDLE m_worker = nullptr;
     WorkerRun m_run;
     int m_killAt = 0;

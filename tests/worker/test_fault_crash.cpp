@@ -128,9 +128,10 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
 
         if (PathExists(m_destination + "deinst.log")) {
             // Before step 8 there is no uninstaller yet; the user would run one from the setup.
-            if (!PathExists(m_destination + "uninstall.exe"))
+            if (!PathExists(m_destination + "uninstall.exe")) {
                 ASSERT_TRUE(CopyFileA((BinDir() + "uninstall.exe").c_str(), (m_destination + "uninstall.exe").c_str(),
                                       FALSE));
+            }
             ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
         }
         for (int i = 0; i < 50 && PathExists(m_destination); ++i)
