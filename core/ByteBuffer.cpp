@@ -1,6 +1,7 @@
 #include "core/ByteBuffer.h"
 
 #include "core/Log.h"
+#include "core/StringUtil.h"
 
 #include <windows.h>
 
@@ -44,8 +45,6 @@ int HexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-const char kHexDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
@@ -437,13 +436,7 @@ std::string ByteBuffer::ToHexString(unsigned start, unsigned count) const
         return std::string();
     if (uint64_t(start) + count > m_nSize)
         count = m_nSize - start;
-    std::string text;
-    text.reserve(size_t(count) * 2);
-    for (unsigned i = start; i < start + count; ++i) {
-        text += kHexDigits[m_pData[i] >> 4];
-        text += kHexDigits[m_pData[i] & 15];
-    }
-    return text;
+    return BytesToHex(m_pData + start, count);
 }
 
 std::string ByteBuffer::ToDigitString() const

@@ -7,7 +7,6 @@ namespace IO {
 
 namespace {
 constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
-constexpr uint32_t kSeekFailed = 0xFFFFFFFFu;
 } // namespace
 
 FileStream::FileStreamImpl::FileStreamImpl(HANDLE hFile) : m_hFile(hFile) {}

@@ -282,10 +282,7 @@ ByteBuffer ReadFileToBuffer(const char* path)
 
 std::string ReadFileToString(const char* path)
 {
-    ByteBuffer data = ReadFileToBuffer(path);
-    if (data.Size() == 0)
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(data.Data()), data.Size());
+    return ReadFileToBuffer(path).ToString();
 }
 
 bool WriteStringToFile(const char* path, const std::string& text)

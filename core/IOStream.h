@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// What Seek returns when the position could not be set.
+constexpr uint32_t kSeekFailed = 0xFFFFFFFFu;
+
 namespace StreamMode {
 enum Value : int
 {
@@ -72,7 +75,7 @@ struct IIOStream
     virtual unsigned WriteWString(const std::wstring& text);
     virtual unsigned WritePString(const std::string& text);
 
-    // Origins: 0 start, 1 current, 2 end. 0xFFFFFFFF on failure.
+    // Origins: 0 start, 1 current, 2 end. kSeekFailed on failure.
     virtual uint32_t Seek(int64_t offset, int origin);
     virtual uint64_t Tell() const;
 

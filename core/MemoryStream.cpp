@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-namespace {
-constexpr uint32_t kSeekFailed = 0xFFFFFFFFu;
-}
-
 MemoryStream::MemoryStream() = default;
 
 MemoryStream::MemoryStream(const void* data, unsigned size, int mode) : MemoryStream()

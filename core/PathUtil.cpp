@@ -1,6 +1,5 @@
 #include "core/PathUtil.h"
 
-#include <locale>
 #include <type_traits>
 
 namespace {
@@ -390,11 +389,10 @@ bool StartsWith(const std::wstring& t, const std::wstring& p) { return StartsWit
 
 int CompareNoCase(const std::string& a, const std::string& b)
 {
-    const auto& facet = std::use_facet<std::ctype<char>>(std::locale::classic());
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<signed char>(facet.toupper(a[i]));
-        auto cb = static_cast<signed char>(facet.toupper(b[i]));
+        auto ca = static_cast<signed char>(FoldUpper(a[i]));
+        auto cb = static_cast<signed char>(FoldUpper(b[i]));
         if (ca < cb)
             return -1;
         if (ca > cb)

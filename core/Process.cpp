@@ -418,14 +418,7 @@ std::string LoadResourceString(unsigned id, LANGID language)
         units += 1 + *units;
     if (units >= end || *units == 0 || units + 1 + *units > end)
         return std::string();
-    const int count = *units;
-    // Sized by the conversion itself: a double-byte code page may need more bytes than units.
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, units + 1, count, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return std::string();
-    std::string text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, units + 1, count, &text[0], bytes, nullptr, nullptr);
-    return text;
+    return WideToAnsi(std::wstring(units + 1, units + 1 + *units));
 }
 
 std::string LoadResourceString(unsigned id)
@@ -446,10 +439,5 @@ MemoryStream OpenResourceStream(HMODULE module, const char* name, const char* ty
 
 std::string RemoveCharacter(const std::string& text, char c)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (char ch : text)
-        if (ch != c)
-            result += ch;
-    return result;
+    return RemoveChars(text, std::string(1, c));
 }

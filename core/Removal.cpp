@@ -7,6 +7,7 @@
 namespace {
 // The entry's subkey text has a 500-byte buffer in the removal record's contract.
 constexpr size_t kUninstallSubkeyMax = 499;
+constexpr UINT kMessageTimeoutMs = 5000;
 } // namespace
 
 bool RegistryRemoveUnInstall(const std::string& keyName)
@@ -25,10 +26,6 @@ bool RegistryRemoveUnInstall(const std::string& keyName)
     return true;
 }
 
-namespace {
-constexpr UINT kDialogCloseTimeoutMs = 5000;
-} // namespace
-
 bool ResetScreenSaver()
 {
     HWND dialog = FindWindowA(nullptr, "Eigenschaften von Anzeige");
@@ -37,7 +34,7 @@ bool ResetScreenSaver()
     // A hung display dialog must not hang the uninstaller with it.
     if (dialog) {
         DWORD_PTR closed = 0;
-        SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kDialogCloseTimeoutMs, &closed);
+        SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &closed);
     }
     const UINT update = SPIF_UPDATEINIFILE | SPIF_SENDCHANGE;
     if (!SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, update) ||
@@ -46,7 +43,7 @@ bool ResetScreenSaver()
         !SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, update))
         return false;
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
     return true;
 }
 

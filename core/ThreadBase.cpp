@@ -82,14 +82,15 @@ DWORD WINAPI CThreadBase::ThreadProc(LPVOID param)
     // One locked section, and nothing of the object touched after it: the owner may free
     // the object as soon as it sees m_hThread cleared. Closing the event here too keeps
     // it from being closed while StopThread signals it (which happens under the lock).
-    EnterCriticalSection(&self->m_csThread);
-    CloseHandle(self->m_hThread);
-    self->m_hThread = nullptr;
-    if (self->m_hStopEvent) {
-        CloseHandle(self->m_hStopEvent);
-        self->m_hStopEvent = nullptr;
+    {
+        Lock lock(self->m_csThread);
+        CloseHandle(self->m_hThread);
+        self->m_hThread = nullptr;
+        if (self->m_hStopEvent) {
+            CloseHandle(self->m_hStopEvent);
+            self->m_hStopEvent = nullptr;
+        }
     }
-    LeaveCriticalSection(&self->m_csThread);
     return static_cast<DWORD>(result);
 }
 

@@ -66,25 +66,8 @@ bool FormatLine(const char* command, const std::string& path, bool lineEnd, std:
 
 bool CUninstall::ReleasePathReference(const std::string& folder)
 {
-    const std::string valueName = "PathReference" + folder;
-    const std::string key = "Software\\" + m_strCompany + "Setup";
-    char count[kRegTextBufferSize];
-    if (!RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str(), count))
-        return true;
-    const int n = atoi(count);
-    if (n >= 2)
-    {
-        char text[32];
-        snprintf(text, sizeof(text), "%d", n - 1);
-        if (!RegWriteString(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str(), text))
-            LogMessage("CUninstall::ReleasePathReference  Failed to count down %s", folder.c_str());
-        return false;
-    }
-    if (!RegRemoveValue(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str()))
-        LogMessage("CUninstall::ReleasePathReference  Failed to remove %s", valueName.c_str());
-    if (RegIsKeyEmpty(HKEY_LOCAL_MACHINE, key.c_str()) && !RegDeleteSubKey(HKEY_LOCAL_MACHINE, key.c_str()))
-        LogMessage("CUninstall::ReleasePathReference  Failed to delete %s", key.c_str());
-    return true;
+    // True when the count is gone: then the folder may be removed.
+    return DecrementUsageCount((m_strCompany + "Setup").c_str(), ("PathReference" + folder).c_str(), false);
 }
 
 bool CUninstall::WriteSelfDeleteBatch()

@@ -45,10 +45,6 @@ RecordCheck Refuse(const char* reason)
     return check;
 }
 
-std::string WithTrailingBackslash(const std::string& path)
-{
-    return !path.empty() && (path.back() == '\\' || path.back() == '/') ? path : path + "\\";
-}
 } // namespace
 
 bool IsSafeAbsolutePath(const std::string& path)
@@ -88,10 +84,10 @@ RecordCheck CheckRecordValue(const std::string& code, const std::string& value, 
     }
     if (code == "KD")
     {
-        const std::string folder = WithTrailingBackslash(value);
+        const std::string folder = AddTrailingSeparator(value, "\\/");
         if (!IsSafeAbsolutePath(folder) || IsDriveRoot(folder) || IsDriveRoot(destination))
             return Refuse("unsafe folder");
-        if (!IsInside(folder, WithTrailingBackslash(destination)))
+        if (!IsInside(folder, AddTrailingSeparator(destination, "\\/")))
             return Refuse("not inside the product folder");
         return Accept(folder);
     }

@@ -1,6 +1,7 @@
 #include "uninstall/Uninstall.h"
 
 #include "core/Log.h"
+#include "core/PathUtil.h"
 
 #include <cctype>
 #include <cstring>
@@ -57,9 +58,7 @@ bool CUninstall::InitInstance()
         LogMessage("CUninstall::InitInstance  GetWindowsDirectory failed");
         return false;
     }
-    m_strWindowsDir = folder;
-    if (m_strWindowsDir.empty() || m_strWindowsDir.back() != '\\')
-        m_strWindowsDir += '\\';
+    m_strWindowsDir = AddTrailingSeparator(folder, "\\/");
 
     char modulePath[MAX_PATH] = {};
     const DWORD pathLength = GetModuleFileNameA(m_hInstance, modulePath, MAX_PATH);
