@@ -1,0 +1,199 @@
+// Page construction, geometry, clip rectangle, GDI handles and colour values.
+
+#include "graphic/GFXPage.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace KZ::Graphic {
+
+GFXPage::GFXPage() = default;
+
+GFXPage::~GFXPage()
+{
+    (void)ReleaseGdi();
+}
+
+HDC GFXPage::GetDC()
+{
+    return m_dc;
+}
+
+void GFXPage::NoOp() {}
+
+HWND GFXPage::GetWindow()
+{
+    return m_window;
+}
+
+void GFXPage::SetPalette(Palette*) {}
+
+void GFXPage::GetPalette(Palette*) {}
+
+namespace {
+
+// Row size in bytes for the depth before rounding up to whole 32-bit words; 0 for a
+// depth without pixels of its own.
+int32_t RowBytes(int32_t width, int32_t depth)
+{
+    switch (depth)
+    {
+    case 1: return (width + 7) / 8;
+    case 4: return (width + 1) / 2;
+    case 8: return width;
+    case 15:
+    case 16: return width * 2;
+    case 24: return width * 3;
+    case 32: return width * 4;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+bool GFXPage::SetGeometry(HWND window, int32_t width, int32_t height, int32_t depth)
+{
+    m_window = window;
+    m_width = width;
+    m_height = height;
+    m_depth = static_cast<uint8_t>(depth);
+    const int32_t row = RowBytes(width, depth);
+    if (row >= 0)
+        m_pitch = (row + 3) & ~3;
+    SetClip(-1, -1, -1, -1);
+    return true;
+}
+
+void GFXPage::SelectBitmap()
+{
+    m_replacedBitmap = static_cast<HBITMAP>(SelectObject(m_dc, m_bitmap));
+}
+
+bool GFXPage::ReleaseGdi()
+{
+    if (m_bitmap)
+    {
+        if (m_dc && m_replacedBitmap)
+            SelectObject(m_dc, m_replacedBitmap);
+        DeleteObject(m_bitmap);
+    }
+    if (m_dc)
+        DeleteDC(m_dc);
+    if (m_palette)
+        DeleteObject(m_palette);
+    m_data = nullptr;
+    m_depth = 0;
+    m_surfaceFlags = 0;
+    m_width = m_height = m_pitch = 0;
+    m_clipLeft = m_clipTop = m_clipRight = m_clipBottom = 0;
+    m_window = nullptr;
+    m_dc = nullptr;
+    m_bitmap = nullptr;
+    m_replacedBitmap = nullptr;
+    m_palette = nullptr;
+    return true;
+}
+
+void GFXPage::SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (left == -1 && top == -1 && right == -1 && bottom == -1)
+    {
+        m_clipLeft = 0;
+        m_clipTop = 0;
+        m_clipRight = m_width - 1;
+        m_clipBottom = m_height - 1;
+        return;
+    }
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    m_clipLeft = std::max(0, std::min(left, m_width - 1));
+    m_clipTop = std::max(0, std::min(top, m_height - 1));
+    m_clipRight = std::max(0, std::min(right, m_width - 1));
+    m_clipBottom = std::max(0, std::min(bottom, m_height - 1));
+}
+
+void GFXPage::SetOrigin(int32_t x, int32_t y)
+{
+    m_originX = x;
+    m_originY = y;
+}
+
+void GFXPage::SetSurfaceFlags(uint32_t flags)
+{
+    m_surfaceFlags = flags;
+    if (flags == kSurface555)
+        m_depth = 15;
+}
+
+void GFXPage::SetPitch(int32_t pitch)
+{
+    m_pitch = pitch;
+}
+
+void GFXPage::SetDC(HDC dc)
+{
+    if (m_dc)
+        DeleteDC(m_dc);
+    m_dc = dc;
+    m_replacedBitmap = nullptr; // belonged to the DC just deleted
+}
+
+void GFXPage::SetPaletteHandle(HPALETTE palette)
+{
+    if (m_palette)
+        DeleteObject(m_palette);
+    m_palette = palette;
+}
+
+void GFXPage::SetBitmap(HBITMAP bitmap)
+{
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+    m_bitmap = bitmap;
+}
+
+uint32_t GFXPage::MakeColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
+{
+    const uint32_t r = red, g = green, b = blue;
+    switch (m_depth)
+    {
+    case 15: return ((r & 0x1F) << 10) + ((g & 0x1F) << 5) + (b & 0x1F);
+    case 16: return ((r & 0x1F) << 11) + ((g & 0x3F) << 5) + (b & 0x1F);
+    case 24: return (r << 16) + (g << 8) + b;
+    case 32: return (static_cast<uint32_t>(alpha) << 24) + (r << 16) + (g << 8) + b;
+    default: return 0;
+    }
+}
+
+uint32_t GFXPage::MakeColor8(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
+{
+    const uint32_t r = red, g = green, b = blue;
+    switch (m_depth)
+    {
+    case 15: return ((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3);
+    case 16: return ((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3);
+    default: return MakeColor(red, green, blue, alpha);
+    }
+}
+
+uint32_t GFXPage::MapColor(uint32_t colour) const
+{
+    switch (m_depth)
+    {
+    case 15: return ((colour & 0xF80000) >> 9) + ((colour & 0xF800) >> 6) + ((colour & 0xF8) >> 3);
+    case 16: return ((colour & 0xF80000) >> 8) + ((colour & 0xFC00) >> 5) + ((colour & 0xF8) >> 3);
+    case 24:
+    case 32: return colour;
+    default: return 0;
+    }
+}
+
+uint32_t GFXPage::MapColorBGR(uint32_t colour) const
+{
+    const uint32_t rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    return MapColor(rgb);
+}
+
+} // namespace KZ::Graphic
