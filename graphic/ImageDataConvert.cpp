@@ -399,7 +399,7 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
 
     if (rowCopy) {
         const size_t bytes = static_cast<size_t>(PixelFormatRowBytes(m_format, w));
-        for (int32_t i = 0; i < h; ++i)
+        for (int32_t i = 0; i < h && bytes > 0; ++i)
             std::memmove(target->m_data + int64_t(i) * target->m_pitch, GetPixelPtr(x, y + i), bytes);
         return true;
     }
