@@ -1,5 +1,7 @@
 #include "graphic/ImageData.h"
 
+#include "graphic/ImageDataAccess.h"
+
 #include "core/Log.h"
 
 #include <windows.h>
@@ -10,13 +12,25 @@
 
 namespace KZ::Graphic {
 
-namespace {
-
-[[noreturn]] void OutOfMemory()
+void OutOfMemory()
 {
     TerminateProcess(GetCurrentProcess(), ERROR_NOT_ENOUGH_MEMORY);
     std::abort();
 }
+
+uint8_t* AllocateZeroed(uint64_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    if (bytes > SIZE_MAX)
+        OutOfMemory();
+    void* block = std::calloc(static_cast<size_t>(bytes), 1);
+    if (block == nullptr)
+        OutOfMemory();
+    return static_cast<uint8_t*>(block);
+}
+
+namespace {
 
 // Row sizes are stored in 32 bits; a row that does not fit is as good as unallocatable.
 int32_t RowBytes32(int32_t format, int32_t width)
@@ -37,32 +51,33 @@ uint32_t Widen(uint32_t v, uint32_t max)
     return v * 255 / max;
 }
 
-uint32_t Load16(const uint8_t* p)
+// Formats whose pixels GetPixel and GetPixelARGB read: Indexed8 up to ARGB4444.
+bool IsReadable(int32_t format)
 {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return format >= Indexed8 && format <= ARGB4444;
 }
 
-uint32_t Load32(const uint8_t* p)
+uint32_t PaletteSizeOf(int32_t format)
 {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    switch (format) {
+    case Indexed8:
+        return 256;
+    case Indexed4:
+        return 16;
+    case Indexed2:
+        return 4;
+    case Indexed1:
+        return 2;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
 
 uint8_t* ImageData::AllocatePixels(int64_t bytes)
 {
-    if (bytes <= 0)
-        return nullptr;
-    if (uint64_t(bytes) > SIZE_MAX)
-        OutOfMemory();
-    void* block = std::calloc(static_cast<size_t>(bytes), 1);
-    if (block == nullptr)
-        OutOfMemory();
-    return static_cast<uint8_t*>(block);
+    return AllocateZeroed(bytes > 0 ? uint64_t(bytes) : 0);
 }
 
 void ImageData::FreePixels(uint8_t* data)
@@ -111,7 +126,7 @@ void ImageData::CopyContentFrom(const ImageData& other)
         std::memcpy(m_data + int64_t(i) * m_pitch, other.m_data + int64_t(i) * other.m_pitch, size_t(m_rowBytes));
 }
 
-bool ImageData::CreateData(int32_t width, int32_t height, int32_t format, int32_t pitch)
+void ImageData::SetShape(int32_t width, int32_t height, int32_t pitch, int32_t format)
 {
     FreeOwnedData();
     m_format = format;
@@ -119,36 +134,20 @@ bool ImageData::CreateData(int32_t width, int32_t height, int32_t format, int32_
     m_height = height;
     m_rowBytes = RowBytes32(format, width);
     m_pitch = pitch != 0 ? pitch : m_rowBytes;
+}
+
+bool ImageData::CreateData(int32_t width, int32_t height, int32_t format, int32_t pitch)
+{
+    SetShape(width, height, pitch, format);
     m_ownsData = 1;
     m_data = AllocatePixels(AreaBytes(m_pitch, m_height));
-    m_palette.Destroy();
-    switch (format) {
-    case Indexed8:
-        m_palette.Create(256);
-        break;
-    case Indexed4:
-        m_palette.Create(16);
-        break;
-    case Indexed2:
-        m_palette.Create(4);
-        break;
-    case Indexed1:
-        m_palette.Create(2);
-        break;
-    default:
-        break;
-    }
+    m_palette.Create(PaletteSizeOf(format)); // 0 entries: an empty palette
     return true;
 }
 
 void ImageData::AttachData(int32_t width, int32_t height, int32_t pitch, int32_t format, uint8_t* buffer)
 {
-    FreeOwnedData();
-    m_format = format;
-    m_width = width;
-    m_height = height;
-    m_rowBytes = RowBytes32(format, width);
-    m_pitch = pitch != 0 ? pitch : m_rowBytes;
+    SetShape(width, height, pitch, format);
     m_data = buffer;
 }
 
@@ -195,22 +194,11 @@ uint8_t* ImageData::GetPixelPtr(int32_t x, int32_t y) const
 
 uint32_t ImageData::GetPixel(int32_t x, int32_t y) const
 {
-    const uint8_t* p = GetPixelPtr(x, y);
-    switch (m_format) {
-    case Indexed8:
-    case Alpha8:
-    case ARGB1555:
-    case RGB555:
-    case RGB565:
-    case ARGB4444:
-    case RGB888:
-    case XRGB8888:
-    case ARGB8888:
-        break;
-    default:
+    if (!IsReadable(m_format)) {
         LogMessage("ImageData::GetPixel unsupported format %d", int(m_format));
         return 0;
     }
+    const uint8_t* p = GetPixelPtr(x, y);
     if (p == nullptr) // no memory at all: nothing to read
         return 0;
     switch (GetBytesPerPixel()) {
@@ -227,18 +215,7 @@ uint32_t ImageData::GetPixel(int32_t x, int32_t y) const
 
 uint32_t ImageData::GetPixelARGB(int32_t x, int32_t y) const
 {
-    switch (m_format) {
-    case Indexed8:
-    case Alpha8:
-    case ARGB1555:
-    case RGB555:
-    case RGB565:
-    case RGB888:
-    case XRGB8888:
-    case ARGB8888:
-    case ARGB4444:
-        break;
-    default:
+    if (!IsReadable(m_format)) {
         LogMessage("ImageData::GetPixel unsupported format %d", int(m_format));
         return 0;
     }
@@ -265,8 +242,7 @@ uint32_t ImageData::GetPixelARGB(int32_t x, int32_t y) const
     }
 }
 
-ImageData* ImageData::ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
-                                int32_t w, int32_t h) const
+void ImageData::ApplyDefaults(int32_t format, int32_t& pitch, int32_t& w, int32_t& h) const
 {
     if (pitch == 0)
         pitch = RowBytes32(format, m_width);
@@ -274,6 +250,12 @@ ImageData* ImageData::ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, 
         w = m_width;
     if (h == 0)
         h = m_height;
+}
+
+ImageData* ImageData::ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
+                                int32_t w, int32_t h) const
+{
+    ApplyDefaults(format, pitch, w, h);
     auto result = std::make_unique<ImageData>();
     result->CreateData(w, h, format, pitch);
     // The same format without a key that means anything is a plain copy of the rows.
@@ -290,12 +272,7 @@ bool ImageData::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, ui
 {
     if (format == m_format && (keyFlag == 0 || !PixelFormatHasAlpha(format)))
         return true;
-    if (pitch == 0)
-        pitch = RowBytes32(format, m_width);
-    if (w == 0)
-        w = m_width;
-    if (h == 0)
-        h = m_height;
+    ApplyDefaults(format, pitch, w, h);
     ImageData converted;
     converted.CreateData(w, h, format, pitch);
     if (!ConvertInto(&converted, keyFlag, keyRGB, x, y, w, h)) {

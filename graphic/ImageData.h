@@ -79,6 +79,10 @@ public:
 
 protected:
     void FreeOwnedData(); // releases owned memory; data NULL, ownsData 0
+    // Releases owned memory and sets format, size, tight row bytes and pitch (0: tight).
+    void SetShape(int32_t width, int32_t height, int32_t pitch, int32_t format);
+    // Pitch 0: the format's row size for this width; w, h 0: this width and height.
+    void ApplyDefaults(int32_t format, int32_t& pitch, int32_t& w, int32_t& h) const;
     // Copies the palette, the key and the rows of other into this object's rows.
     void CopyContentFrom(const ImageData& other);
 

@@ -3,6 +3,7 @@
 
 #include "graphic/ColorWords.h"
 #include "graphic/ImageData.h"
+#include "graphic/ImageDataAccess.h"
 
 #include "core/Log.h"
 
@@ -33,37 +34,12 @@ struct RowJob
     int32_t w, h;
 };
 
-void Store16(uint8_t* p, uint32_t v)
-{
-    uint16_t word = static_cast<uint16_t>(v);
-    std::memcpy(p, &word, sizeof word);
-}
-
-void Store32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // Bytes blue, green, red of a colour word; the fourth byte is not touched.
 void StoreBGR(uint8_t* p, uint32_t c)
 {
     p[0] = c & 0xFF;
     p[1] = (c >> 8) & 0xFF;
     p[2] = (c >> 16) & 0xFF;
-}
-
-uint32_t Load16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint32_t Load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 uint32_t To555(uint32_t c)

@@ -1,5 +1,7 @@
 #include "graphic/Palette.h"
 
+#include "graphic/ImageDataAccess.h"
+
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -13,23 +15,6 @@ constexpr uint32_t kFileColours = 256;
 constexpr DWORD kFileColourBytes = kFileColours * 3;
 constexpr DWORD kHeaderBytes = 6;
 constexpr int kNoMatchDistance = 945;
-
-[[noreturn]] void OutOfMemory()
-{
-    TerminateProcess(GetCurrentProcess(), ERROR_NOT_ENOUGH_MEMORY);
-    std::abort();
-}
-
-uint8_t* AllocateEntries(uint32_t count)
-{
-    uint64_t bytes = uint64_t(count) * 3;
-    if (bytes > SIZE_MAX)
-        OutOfMemory();
-    void* block = std::calloc(static_cast<size_t>(bytes), 1);
-    if (block == nullptr)
-        OutOfMemory();
-    return static_cast<uint8_t*>(block);
-}
 
 HANDLE OpenForReading(const char* path)
 {
@@ -94,7 +79,7 @@ bool Palette::Create(uint32_t count)
 {
     Destroy();
     if (count > 0) {
-        m_rgb = AllocateEntries(count);
+        m_rgb = AllocateZeroed(uint64_t(count) * 3);
         m_count = count;
     }
     return true;
@@ -125,43 +110,32 @@ bool Palette::SetColor(uint32_t index, uint8_t red, uint8_t green, uint8_t blue)
     return true;
 }
 
-uint8_t Palette::Red(uint32_t index) const
+uint8_t Palette::Channel(uint32_t index, int channel, const char* name, const char* getter) const
 {
     if (index >= m_count) {
-        LogMessage("Palette::Red Index out of bounds (%d > %d)", int(index), int(m_count));
+        LogMessage("Palette::%s Index out of bounds (%d > %d)", name, int(index), int(m_count));
         return 0;
     }
     if (m_rgb == nullptr) {
-        LogMessage("Fehler: Palette.GetRed Keine Palette da.");
+        LogMessage("Fehler: Palette.%s Keine Palette da.", getter);
         return 0;
     }
-    return m_rgb[size_t(index) * 3];
+    return m_rgb[size_t(index) * 3 + size_t(channel)];
+}
+
+uint8_t Palette::Red(uint32_t index) const
+{
+    return Channel(index, 0, "Red", "GetRed");
 }
 
 uint8_t Palette::Green(uint32_t index) const
 {
-    if (index >= m_count) {
-        LogMessage("Palette::Green Index out of bounds (%d > %d)", int(index), int(m_count));
-        return 0;
-    }
-    if (m_rgb == nullptr) {
-        LogMessage("Fehler: Palette.GetGreen Keine Palette da.");
-        return 0;
-    }
-    return m_rgb[size_t(index) * 3 + 1];
+    return Channel(index, 1, "Green", "GetGreen");
 }
 
 uint8_t Palette::Blue(uint32_t index) const
 {
-    if (index >= m_count) {
-        LogMessage("Palette::Blue Index out of bounds (%d > %d)", int(index), int(m_count));
-        return 0;
-    }
-    if (m_rgb == nullptr) {
-        LogMessage("Fehler: Palette.GetBlue Keine Palette da.");
-        return 0;
-    }
-    return m_rgb[size_t(index) * 3 + 2];
+    return Channel(index, 2, "Blue", "GetBlue");
 }
 
 int Palette::FindNearestColor(uint32_t colour) const
@@ -194,16 +168,21 @@ bool Palette::operator==(const Palette& other) const
     return m_count == 0 || std::memcmp(m_rgb, other.m_rgb, size_t(m_count) * 3) == 0;
 }
 
-bool Palette::Load(const char* path)
+bool Palette::LoadFile(const char* path, const char* name, bool (Palette::*read)(HANDLE))
 {
     HANDLE file = OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE) {
-        LogMessage("Fehler: Palette.Load Could'nt load %s.", path);
+        LogMessage("Fehler: Palette.%s Could'nt load %s.", name, path);
         return false;
     }
-    bool ok = ReadHeaderAndColours(file);
+    bool ok = (this->*read)(file);
     CloseHandle(file);
     return ok;
+}
+
+bool Palette::Load(const char* path)
+{
+    return LoadFile(path, "Load", &Palette::ReadHeaderAndColours);
 }
 
 bool Palette::LoadFromHandle(HANDLE file)
@@ -236,14 +215,7 @@ bool Palette::LoadAt(HANDLE file)
 
 bool Palette::LoadPAL(const char* path)
 {
-    HANDLE file = OpenForReading(path);
-    if (file == INVALID_HANDLE_VALUE) {
-        LogMessage("Fehler: Palette.LoadPAL Could'nt load %s.", path);
-        return false;
-    }
-    bool ok = LoadPALAt(file);
-    CloseHandle(file);
-    return ok;
+    return LoadFile(path, "LoadPAL", &Palette::LoadPALAt);
 }
 
 bool Palette::LoadPALAt(HANDLE file)

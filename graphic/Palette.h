@@ -50,6 +50,8 @@ public:
     // Failures of the writes (a full disk) are reported, never taken for success.
 
 private:
+    uint8_t Channel(uint32_t index, int channel, const char* name, const char* getter) const;
+    bool LoadFile(const char* path, const char* name, bool (Palette::*read)(HANDLE));
     bool ReadHeaderAndColours(HANDLE file);
     bool ReadColours(HANDLE file, const char* failureText);
 

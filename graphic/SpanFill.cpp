@@ -1,29 +1,14 @@
 #include "graphic/SpanFill.h"
 
-#include <cstring>
+#include "graphic/ImageDataAccess.h"
 
 namespace KZ::Graphic {
-
-namespace {
-
-// Unaligned-safe stores; the compiler turns each into one move.
-void Store16(unsigned char* p, uint16_t v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-void Store32(unsigned char* p, uint32_t v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-} // namespace
 
 void FillPixels16(void* dest, size_t byteCount, uint32_t value)
 {
     auto* p = static_cast<unsigned char*>(dest);
     for (size_t n = byteCount / 2; n > 0; --n, p += 2)
-        Store16(p, static_cast<uint16_t>(value));
+        Store16(p, value);
 }
 
 void FillPixels24(void* dest, size_t byteCount, uint32_t value)

@@ -62,8 +62,9 @@ TEST(ImageDataTest, CreateDataSizesRowsAndPalettesByFormat)
         EXPECT_EQ(image.GetDataSize(), int64_t(c.wantPitch) * 3);
         EXPECT_EQ(image.GetOwnsData(), 1);
         EXPECT_EQ(image.GetPalette().GetCount(), c.paletteCount);
-        if (c.paletteCount > 0)
+        if (c.paletteCount > 0) {
             EXPECT_TRUE(image.GetPalette() == Palette(c.paletteCount)); // black entries
+        }
         EXPECT_EQ(image.GetColorKey(), 0x123456u); // the key is left alone
         EXPECT_EQ(image.HasColorKey(), 1);
         if (c.wantPitch == 0) {

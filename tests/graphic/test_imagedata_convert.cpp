@@ -319,20 +319,16 @@ TEST(ImageDataConvertTest, RowsFollowBothPitchesAndSubByteSourcesStartAtTheirFir
     StorePixel(source, 2, 1, 0x00FF00);
     StorePixel(source, 1, 2, 0x0000FF);
     StorePixel(source, 2, 2, 0xFFFFFF);
-    ImageData target;
-    target.CreateData(2, 2, RGB565, 12);
-    std::memset(target.GetData(), kSentinel, 24);
-    ASSERT_TRUE(source.ConvertInto(&target, 0, 0, 1, 1, 2, 2));
-    EXPECT_EQ(HexText(std::vector<uint8_t>(target.GetData(), target.GetData() + 24)),
-              "00F8E007CDCDCDCDCDCDCDCD1F00FFFFCDCDCDCDCDCDCDCD");
-
+    auto into565 = [&source](int32_t pitch) {
+        ImageData target;
+        target.CreateData(2, 2, RGB565, pitch);
+        std::memset(target.GetData(), kSentinel, size_t(target.GetDataSize()));
+        EXPECT_TRUE(source.ConvertInto(&target, 0, 0, 1, 1, 2, 2));
+        return HexText(target.GetData(), size_t(target.GetDataSize()));
+    };
+    EXPECT_EQ(into565(12), "00F8E007CDCDCDCDCDCDCDCD1F00FFFFCDCDCDCDCDCDCDCD");
     // 16- and 32-bit targets take their rows in whole pixels: a pitch of 9 puts row 1 at 8.
-    ImageData odd;
-    odd.CreateData(2, 2, RGB565, 9);
-    std::memset(odd.GetData(), kSentinel, 18);
-    ASSERT_TRUE(source.ConvertInto(&odd, 0, 0, 1, 1, 2, 2));
-    EXPECT_EQ(HexText(std::vector<uint8_t>(odd.GetData(), odd.GetData() + 18)),
-              "00F8E007CDCDCDCD1F00FFFFCDCDCDCDCDCD");
+    EXPECT_EQ(into565(9), "00F8E007CDCDCDCD1F00FFFFCDCDCDCDCDCD");
 
     // An Indexed4 source converts from row 0, pixel 0 even when asked for (3, 1).
     ImageData nibbles;
