@@ -1,18 +1,23 @@
 // Test stand-in for the setup front-end: starts the install worker with this program's window
 // handle and a setup-info path, records every text the worker sends, can answer the WORKER
 // text with setup-info lines, shows the progress as a bar and ends the worker on a time-out.
+// It can also play a slow front-end, to show what the worker does while its texts queue up.
 //
 // usage: frontend [--worker EXE] [--args TEXT] [--out FILE] [--script FILE] [--timeout MS]
-//                 [--quiet] SETUPINFO
+//                 [--answer-ms MS] [--watch-key KEY] [--quiet] SETUPINFO
 //   --args    command-line tail for the worker; %HWND% becomes this window's handle in
 //             hexadecimal (default: "%HWND% SETUPINFO")
 //   --out     record file; one line per event, bytes below 32 and the backslash escaped:
 //               T <text>     a text the worker sent (wParam 1718)
 //               H <handle>   the worker's hidden window as found by its class, when WORKER came
+//               W 0|1        after each T line with --watch-key: whether the key existed
+//                            when the text came
 //               X <code>     the worker's exit code, or X timeout
 //             without --out the texts go to standard output
 //   --script  file of setup-info lines (split at LF, nothing else removed), each sent as one
 //             1717 message to the hidden window while the WORKER text is being handled
+//   --answer-ms   handle every text this many milliseconds late, as a busy front-end would
+//   --watch-key   a key below HKEY_LOCAL_MACHINE (for instance one the install writes last)
 // Exit code: 0 when the worker ended by itself, 1 for bad arguments, 2 when the worker could
 // not be started, 3 after a time-out.
 
@@ -38,7 +43,9 @@ struct Options
     std::string out;
     std::string script;
     std::string setupInfo;
+    std::string watchKey;
     DWORD timeoutMs = 60000;
+    DWORD answerMs = 0;
     bool quiet = false;
 };
 
@@ -78,8 +85,8 @@ void Record(char kind, const std::string& text)
 {
     FILE* target = g_state.record ? g_state.record : stdout;
     fprintf(target, "%c %s\n", kind, Escape(text).c_str());
-    // The worker waits on every text; a flush per text to a record file would make the
-    // front-end, not the worker, the cost of an install. Live output and the end flush.
+    // A flush per text to a record file would make the front-end, not the worker, the cost
+    // of an install. Live output and the end flush.
     if (target == stdout || kind != 'T')
         fflush(target);
 }
@@ -137,6 +144,15 @@ void AnswerWorker(const std::string& text)
     }
 }
 
+bool KeyExists(const std::string& subkey)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_COPYDATA && wParam == kForemanText) {
@@ -145,6 +161,10 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (cds->lpData && cds->cbData)
             text.assign(static_cast<const char*>(cds->lpData), cds->cbData);
         Record('T', text);
+        if (!g_state.options.watchKey.empty())
+            Record('W', KeyExists(g_state.options.watchKey) ? "1" : "0");
+        if (g_state.options.answerMs)
+            Sleep(g_state.options.answerMs);
         if (text.compare(0, 9, "PROGRESS ") == 0)
             ShowProgress(atoi(text.c_str() + 9));
         if (text.compare(0, strlen(kWorkerPrefix), kWorkerPrefix) == 0)
@@ -215,6 +235,14 @@ bool ParseArgs(int argc, char** argv, Options& options)
             if (!value(ms))
                 return false;
             options.timeoutMs = static_cast<DWORD>(strtoul(ms.c_str(), nullptr, 10));
+        } else if (arg == "--answer-ms") {
+            std::string ms;
+            if (!value(ms))
+                return false;
+            options.answerMs = static_cast<DWORD>(strtoul(ms.c_str(), nullptr, 10));
+        } else if (arg == "--watch-key") {
+            if (!value(options.watchKey))
+                return false;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (options.setupInfo.empty() && arg.compare(0, 2, "--") != 0) {
@@ -258,7 +286,7 @@ int main(int argc, char** argv)
 {
     if (!ParseArgs(argc, argv, g_state.options)) {
         fprintf(stderr, "usage: frontend [--worker EXE] [--args TEXT] [--out FILE] [--script FILE] "
-                        "[--timeout MS] [--quiet] SETUPINFO\n");
+                        "[--timeout MS] [--answer-ms MS] [--watch-key KEY] [--quiet] SETUPINFO\n");
         return 1;
     }
     const Options& options = g_state.options;

@@ -127,17 +127,25 @@ LRESULT Stagehand::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 bool Stagehand::SendToForeman(const std::string& text)
 {
-    COPYDATASTRUCT cds;
-    cds.dwData = 0;
-    cds.cbData = static_cast<DWORD>(text.size());
-    cds.lpData = const_cast<char*>(text.data());
-    SendMessageA(m_hWndForeman, WM_COPYDATA, COPYDATA_FOREMAN_TEXT, reinterpret_cast<LPARAM>(&cds));
+    if (!m_outbox.Put(text))
+        Outbox::Deliver(m_hWndForeman, text);
     return true;
 }
 
 void Stagehand::SendLogToForeman(const std::string& text)
 {
     SendToForeman("Log " + text);
+}
+
+void Stagehand::OpenOutbox()
+{
+    // Without a sender the texts still go out, each one waited for.
+    (void)m_outbox.Open(m_hWndForeman);
+}
+
+void Stagehand::CloseOutbox()
+{
+    m_outbox.Close();
 }
 
 void Stagehand::PrepareSteps(HWND foreman)

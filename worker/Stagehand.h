@@ -8,6 +8,7 @@
 #include "core/IOStream.h"
 #include "core/ThreadBase.h"
 #include "core/WADFile.h"
+#include "worker/Outbox.h"
 #include "worker/SetupError.h"
 #include "worker/SetupInfo.h"
 
@@ -36,8 +37,13 @@ public:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+    // Hands the text to the outbox while it is open, else sends it and waits.
     bool SendToForeman(const std::string& text);
     void SendLogToForeman(const std::string& text);
+    // Between these two the install thread does not wait for the front-end; closing
+    // returns once every text has been delivered.
+    void OpenOutbox();
+    void CloseOutbox();
 
     // The install thread's body.
     int Run() override;
@@ -131,6 +137,7 @@ private:
     HWND m_hWndForeman = nullptr;
     bool m_bCompressedFilePresent = true;
     bool m_bDeinstLogOpen = false;
+    Outbox m_outbox;
 
     // What the roll-back needs beyond the record: where this run's lines begin, and which
     // files of the destination folder this run put there first.

@@ -59,7 +59,9 @@ bool Stagehand::ReadSetupInfoFile()
 int Stagehand::Run()
 {
     bool ready = StartRun();
+    // Sent and waited for: the front-end's answer lines must be stored before the file is read.
     SendToForeman((Format("WORKER %01x:8%") % HandleValue(m_hWnd)).Str());
+    OpenOutbox();
     if (!ready || !ReadSetupInfoFile())
         return FinishRun(true, -1);
 
@@ -79,6 +81,7 @@ int Stagehand::FinishRun(bool failed, int result)
     if (failed)
         SendToForeman((Format("ERROR %1%") % m_nError).Str());
     SendToForeman("PROGRESS 100");
+    CloseOutbox();
     CloseRemovalRecord();
     if (m_hWnd)
         PostMessageA(m_hWnd, WM_CLOSE, 0, 0);

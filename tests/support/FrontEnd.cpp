@@ -96,6 +96,10 @@ FrontEndResult RunFrontEnd(const FrontEndRun& run)
                           " --timeout " + std::to_string(run.timeoutMs);
     if (!run.args.empty())
         command += " --args " + QuoteArg(run.args);
+    if (run.answerMs)
+        command += " --answer-ms " + std::to_string(run.answerMs);
+    if (!run.watchKey.empty())
+        command += " --watch-key " + QuoteArg(run.watchKey);
     if (!run.scriptLines.empty()) {
         std::string script;
         for (const std::string& line : run.scriptLines)
@@ -150,6 +154,9 @@ FrontEndResult RunFrontEnd(const FrontEndRun& run)
             break;
         case 'H':
             result.hiddenWindow = value;
+            break;
+        case 'W':
+            result.watchSeen.push_back(value == "1");
             break;
         case 'X':
             result.exit = value;
