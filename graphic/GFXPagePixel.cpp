@@ -4,30 +4,13 @@
 
 #include "core/Log.h"
 #include "core/ModuleUtil.h"
+#include "graphic/ImageDataAccess.h"
 #include "graphic/SpanFill.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace KZ::Graphic {
-
-namespace {
-
-uint16_t Load16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void Store16(uint8_t* p, uint32_t value)
-{
-    const uint16_t v = static_cast<uint16_t>(value);
-    std::memcpy(p, &v, sizeof v);
-}
-
-} // namespace
 
 void GFXPage::PutPixel(int32_t x, int32_t y, uint32_t value, bool noOrigin)
 {
@@ -63,7 +46,7 @@ void GFXPage::PutPixel(int32_t x, int32_t y, uint32_t value, bool noOrigin)
         Store16(row + 3 * x, value);
         row[3 * x + 2] = static_cast<uint8_t>(value >> 16);
         break;
-    case 32: std::memcpy(row + 4 * x, &value, sizeof value); break;
+    case 32: Store32(row + 4 * x, value); break;
     default: LogMessage("GFXPage::PutPixel unsupported depth %d", m_depth); break;
     }
 }
@@ -83,12 +66,7 @@ uint32_t GFXPage::GetPixel(int32_t x, int32_t y) const
     case 15:
     case 16: return Load16(row + 2 * x);
     case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16);
-    case 32:
-    {
-        uint32_t v;
-        std::memcpy(&v, row + 4 * x, sizeof v);
-        return v;
-    }
+    case 32: return Load32(row + 4 * x);
     default: LogMessage("GFXPage::GetPixel unsupported depth %d", m_depth); return 0;
     }
 }
