@@ -1,0 +1,388 @@
+// DirectXPage against scripted DirectDraw fakes behind its seam: the creation steps and
+// their clean-up, the lock and flip retry loops, palette pushes, lock nesting, the shared
+// object between pages, and the failure box.
+
+#include "graphic/DirectXPage.h"
+#include "graphic/Palette.h"
+#include "tests/graphic/FakeDirectDraw.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using KZ::Graphic::DirectDrawSeam;
+using KZ::Graphic::DirectXPage;
+using KZ::Graphic::GetDirectDrawSeam;
+using KZ::Graphic::Palette;
+using KZ::Graphic::Test::CallList;
+using KZ::Graphic::Test::FakeDirectDraw;
+
+namespace {
+
+FakeDirectDraw* g_fake = nullptr;
+HRESULT g_createResult = DD_OK;
+int g_creates = 0;
+std::vector<std::string> g_boxes;
+
+HRESULT CreateFake(IDirectDraw** out)
+{
+    ++g_creates;
+    if (FAILED(g_createResult))
+        return g_createResult;
+    *out = g_fake;
+    g_fake->AddRef();
+    return DD_OK;
+}
+
+void RecordBox(const char* text, const char* caption)
+{
+    g_boxes.push_back(std::string(caption) + "|" + text);
+}
+
+constexpr int32_t kW = 64, kH = 48;
+
+class DirectXPageFakes : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_fake = &m_dd;
+        g_createResult = DD_OK;
+        g_creates = 0;
+        g_boxes.clear();
+        GetDirectDrawSeam() = DirectDrawSeam{CreateFake, RecordBox};
+        m_dd.back.memory.assign(kH * 512, 0);
+        m_dd.back.pitch = 512;
+    }
+    void TearDown() override { GetDirectDrawSeam() = KZ::Graphic::DefaultDirectDrawSeam(); }
+
+    // Everything handed out has been released again.
+    void ExpectAllReleased()
+    {
+        EXPECT_EQ(0u, m_dd.refs);
+        EXPECT_EQ(0u, m_dd.front.refs);
+        EXPECT_EQ(0u, m_dd.back.refs);
+        EXPECT_EQ(0u, m_dd.palette.refs);
+    }
+    CallList Calls() const { return m_dd.calls; }
+    size_t Count(const std::string& call) const { return std::count(m_dd.calls.begin(), m_dd.calls.end(), call); }
+
+    FakeDirectDraw m_dd;
+    TestWindow m_window{32, 32};
+};
+
+TEST_F(DirectXPageFakes, FailedCreationShowsTheBoxOnceUntilDestroy)
+{
+    g_createResult = E_FAIL;
+    {
+        DirectXPage first;
+        DirectXPage second;
+        EXPECT_EQ(1, g_creates);
+        ASSERT_EQ(1u, g_boxes.size());
+        EXPECT_EQ("Fehler/Error|Couldn\xB4t create DirectDraw Object.", g_boxes[0]);
+        EXPECT_FALSE(first.Create(m_window.Handle(), kW, kH, 32));
+        EXPECT_TRUE(Calls().empty());
+    }
+    g_createResult = DD_OK;
+    DirectXPage third; // the destroyed pages cleared the "tried" mark
+    EXPECT_EQ(2, g_creates);
+    EXPECT_EQ(1u, g_boxes.size());
+    EXPECT_TRUE(third.Create(m_window.Handle(), kW, kH, 32));
+}
+
+TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
+{
+    const std::string coop = "SetCooperativeLevel 17", mode32 = "SetDisplayMode 64 48 32",
+                      mode8 = "SetDisplayMode 64 48 8", surface = "CreateSurface 33 536 1",
+                      attached = "GetAttachedSurface 4", caps = "GetCaps 316", undoMode = "RestoreDisplayMode",
+                      normal = "SetCooperativeLevel 8";
+    struct Case
+    {
+        const char* name;
+        int32_t depth;
+        KZ::Graphic::Test::Script FakeDirectDraw::*ddScript; // the script made to fail, or
+        KZ::Graphic::Test::Script KZ::Graphic::Test::FakeSurface::*surfaceScript;
+        bool result;
+        bool closesWindow;
+        CallList calls;
+    };
+    using KZ::Graphic::Test::FakeSurface;
+    const Case cases[] = {
+        {"success", 32, nullptr, nullptr, true, false, {coop, mode32, surface, attached, caps}},
+        {"cooperative level", 32, &FakeDirectDraw::cooperative, nullptr, false, false, {coop}},
+        {"display mode", 32, &FakeDirectDraw::displayMode, nullptr, false, false, {coop, mode32, normal}},
+        {"surface", 32, &FakeDirectDraw::createSurface, nullptr, false, false, {coop, mode32, surface, undoMode, normal}},
+        {"back buffer", 32, nullptr, &FakeSurface::getAttached, false, false,
+         {coop, mode32, surface, attached, "Release front", undoMode, normal}},
+        {"caps", 32, &FakeDirectDraw::caps, nullptr, false, false,
+         {coop, mode32, surface, attached, caps, "Release back", "Release front", undoMode, normal}},
+        {"8-bit success", 8, nullptr, nullptr, true, false,
+         {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front"}},
+        {"palette", 8, &FakeDirectDraw::createPalette, nullptr, false, true,
+         {coop, mode8, surface, attached, caps, "CreatePalette 68"}},
+        {"surface palette", 8, nullptr, &FakeSurface::setPalette, false, true,
+         {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeDirectDraw dd;
+        g_fake = &dd;
+        dd.back.memory.assign(kH * 512, 0);
+        dd.back.pitch = 512;
+        TestWindow window(32, 32);
+        if (c.ddScript)
+            (dd.*c.ddScript).fallback = DDERR_GENERIC;
+        if (c.surfaceScript)
+            (dd.front.*c.surfaceScript).fallback = DDERR_GENERIC;
+        {
+            DirectXPage page;
+            EXPECT_EQ(c.result, page.Create(window.Handle(), kW, kH, c.depth));
+            EXPECT_EQ(c.calls, dd.calls);
+            EXPECT_EQ(c.closesWindow, IsIconic(window.Handle()) != 0);
+            if (c.result)
+            {
+                EXPECT_EQ(kW, page.GetWidth());
+                EXPECT_EQ(c.depth, page.GetDepth());
+                EXPECT_EQ(0x80000000u, page.GetSurfaceFlags());
+            }
+            if (c.depth == 8 && !dd.createdEntries.empty())
+            {
+                EXPECT_EQ(255, dd.createdEntries[255].peRed);
+                EXPECT_EQ(0, dd.createdEntries[255].peGreen);
+                EXPECT_EQ(255, dd.createdEntries[255].peBlue);
+                EXPECT_EQ(7, dd.createdEntries[7].peBlue);
+            }
+        }
+        // Destroy (by the destructor) gives the display back and releases everything.
+        ASSERT_GE(dd.calls.size(), 3u);
+        EXPECT_EQ(normal, dd.calls[dd.calls.size() - 3]);
+        EXPECT_EQ(undoMode, dd.calls[dd.calls.size() - 2]);
+        EXPECT_EQ("Release directdraw", dd.calls.back());
+        EXPECT_EQ(0u, dd.refs);
+        EXPECT_EQ(0u, dd.front.refs);
+        EXPECT_EQ(0u, dd.back.refs);
+        EXPECT_EQ(0u, dd.palette.refs);
+    }
+    g_fake = &m_dd;
+}
+
+TEST_F(DirectXPageFakes, SixteenBitsFollowTheDisplayGreenMask)
+{
+    struct Case
+    {
+        int32_t requested;
+        DWORD greenMask;
+        int32_t depth;
+        uint32_t flags;
+    };
+    const Case cases[] = {{16, 0x7E0, 16, 0xA0000000u}, {16, 0x3E0, 15, 0xC0000000u}, {15, 0x3E0, 15, 0xC0000000u},
+                          {15, 0x7E0, 16, 0xA0000000u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.requested << " " << std::hex << c.greenMask);
+        m_dd.displayGreenMask = c.greenMask;
+        DirectXPage page;
+        ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, c.requested));
+        EXPECT_EQ(c.depth, page.GetDepth());
+        EXPECT_EQ(c.flags, page.GetSurfaceFlags());
+        EXPECT_EQ(1u, Count("GetDisplayMode"));
+        page.Destroy();
+        m_dd.calls.clear();
+    }
+}
+
+TEST_F(DirectXPageFakes, LockRetriesAndRestores)
+{
+    const std::string restoreText = "Fehler: DirectXPage.GFXBegin Couldn\xB4t restore back Screen.";
+    const std::string otherText = "Fehler: DirectXPage.GFXBegin Irgendwas ist nicht in Ordnung.";
+    struct Case
+    {
+        const char* name;
+        std::deque<HRESULT> lock, restoreFront, restoreBack;
+        bool result;
+        size_t locks, restores;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 4, 0, ""},
+        {"lost and restored", {DDERR_SURFACELOST, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, 1, ""},
+        {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, 0, ""},
+        {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, 0, restoreText},
+        {"other failure", {DDERR_GENERIC}, {}, {}, false, 1, 0, otherText},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        DirectXPage page;
+        ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 32));
+        m_dd.calls.clear();
+        m_dd.back.lock.results = c.lock;
+        m_dd.front.restore.results = c.restoreFront;
+        m_dd.back.restore.results = c.restoreBack;
+        EXPECT_EQ(c.result, page.GFXBegin());
+        EXPECT_EQ(c.locks, Count("Lock back"));
+        EXPECT_EQ(c.restores, Count("Restore back") - (c.log == restoreText ? 1 : 0));
+        EXPECT_EQ(c.result, page.IsLocked());
+        if (c.result)
+        {
+            EXPECT_EQ(m_dd.back.memory.data(), page.GetData());
+            EXPECT_EQ(512, page.GetPitch());
+            // The whole surface: DirectDraw leaves out the rectangle's right and bottom edges.
+            EXPECT_EQ(0, m_dd.back.lockRect.left);
+            EXPECT_EQ(0, m_dd.back.lockRect.top);
+            EXPECT_EQ(kW, m_dd.back.lockRect.right);
+            EXPECT_EQ(kH, m_dd.back.lockRect.bottom);
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, page.GetData());
+        }
+        if (c.log.empty())
+            EXPECT_FALSE(capture.Contains(restoreText) || capture.Contains(otherText));
+        else
+            EXPECT_TRUE(capture.Contains(c.log));
+        page.GFXEnd();
+        page.Destroy();
+    }
+}
+
+TEST_F(DirectXPageFakes, FlipRetriesAndRestores)
+{
+    const std::string restoreText = "Fehler: DirectXPage.GFXUpdate Couldn\xB4t restore back Screen.";
+    const std::string otherText = "Fehler: DirectXPage.GFXUpdate Irgendwas ist nicht in Ordnung.";
+    struct Case
+    {
+        const char* name;
+        std::deque<HRESULT> flip, restoreFront, restoreBack;
+        bool result;
+        size_t flips;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"flips", {}, {}, {}, true, 1, ""},
+        {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, ""},
+        {"lost and restored", {DDERR_SURFACELOST}, {}, {}, true, 2, ""},
+        {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, ""},
+        {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, restoreText},
+        {"other failure", {DDERR_SURFACEBUSY}, {}, {}, false, 1, otherText},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        DirectXPage page;
+        ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 32));
+        m_dd.calls.clear();
+        m_dd.front.flip.results = c.flip;
+        m_dd.front.restore.results = c.restoreFront;
+        m_dd.back.restore.results = c.restoreBack;
+        EXPECT_EQ(c.result, page.GFXUpdate());
+        EXPECT_EQ(c.flips, Count("Flip front"));
+        if (c.log.empty())
+            EXPECT_FALSE(capture.Contains(restoreText) || capture.Contains(otherText));
+        else
+            EXPECT_TRUE(capture.Contains(c.log));
+        page.Destroy();
+    }
+}
+
+TEST_F(DirectXPageFakes, ChangedColoursArePushedOnceBeforeTheFlip)
+{
+    DirectXPage page;
+    ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 8));
+    Palette colours(10); // shorter than 256: the rest is black
+    colours.SetColor(7, 1, 2, 3);
+    colours.SetColor(9, 200, 150, 100);
+    page.SetPalette(&colours);
+    m_dd.calls.clear();
+    EXPECT_TRUE(page.GFXUpdate());
+    EXPECT_EQ((CallList{"SetEntries 0 0 256", "Flip front"}), Calls());
+    ASSERT_EQ(256u, m_dd.palette.entries.size());
+    EXPECT_EQ(1, m_dd.palette.entries[7].peRed);
+    EXPECT_EQ(3, m_dd.palette.entries[7].peBlue);
+    EXPECT_EQ(0, m_dd.palette.entries[200].peRed);
+    EXPECT_EQ(0, m_dd.palette.entries[255].peBlue); // the ramp is gone
+    EXPECT_TRUE(page.GFXUpdate());
+    EXPECT_EQ(1u, Count("SetEntries 0 0 256"));
+    Palette back(256);
+    page.GetPalette(&back);
+    EXPECT_EQ(150, back.Green(9));
+    EXPECT_EQ(0, back.Red(255));
+}
+
+TEST_F(DirectXPageFakes, LocksNestAndUnlockedPagesDrawNothing)
+{
+    DirectXPage page;
+    ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 32));
+    m_dd.calls.clear();
+    ASSERT_TRUE(page.GFXBegin());
+    ASSERT_TRUE(page.GFXBegin());
+    page.PutPixel(1, 0, 0x11223344);
+    EXPECT_EQ(0x44, m_dd.back.memory[4]);
+    page.AcquireLock();
+    EXPECT_EQ(1, page.GetPageLockState());
+    page.ReleaseLock();
+    EXPECT_TRUE(page.IsLocked());
+    EXPECT_TRUE(page.GFXEnd());
+    EXPECT_TRUE(page.GFXEnd());
+    EXPECT_EQ((CallList{"Lock back", "Unlock back"}), Calls());
+
+    page.PutPixel(2, 0, 0x55667788); // not locked: no pixel memory
+    page.FillRect(0, 0, kW - 1, kH - 1, 0x55667788);
+    EXPECT_EQ(0, m_dd.back.memory[8]);
+
+    page.AcquireLock();
+    EXPECT_EQ(2, page.GetPageLockState());
+    EXPECT_TRUE(page.IsLocked());
+    page.ReleaseLock();
+    EXPECT_FALSE(page.IsLocked());
+    EXPECT_EQ(0, page.GetPageLockState());
+
+    m_dd.back.lock.fallback = DDERR_GENERIC; // a lock that fails leaves no pixels to draw on
+    m_dd.calls.clear();
+    page.AcquireLock();
+    EXPECT_FALSE(page.IsLocked());
+    EXPECT_EQ(nullptr, page.GetData());
+    page.ReleaseLock();
+    EXPECT_EQ(0u, Count("Unlock back"));
+}
+
+TEST_F(DirectXPageFakes, ASecondPageCannotTakeOrEndTheDisplay)
+{
+    LogCapture capture;
+    DirectXPage first;
+    ASSERT_TRUE(first.Create(m_window.Handle(), kW, kH, 32));
+    {
+        DirectXPage second;
+        EXPECT_EQ(1, g_creates); // one shared object
+        m_dd.calls.clear();
+        EXPECT_FALSE(second.Create(m_window.Handle(), kW, kH, 32));
+        EXPECT_TRUE(capture.Contains("Fehler: DirectXPage.Create Another page holds the display."));
+        EXPECT_TRUE(Calls().empty());
+    }
+    EXPECT_EQ(0u, Count("Release directdraw"));
+    EXPECT_EQ(1u, m_dd.refs);
+    EXPECT_TRUE(first.GFXBegin());
+    EXPECT_TRUE(first.GFXEnd());
+    EXPECT_TRUE(first.GFXUpdate());
+    EXPECT_TRUE(first.Create(m_window.Handle(), kW, kH, 16)); // the holder itself may start over
+    EXPECT_TRUE(first.Destroy());
+    ExpectAllReleased();
+    DirectXPage third;
+    EXPECT_EQ(2, g_creates);
+    EXPECT_TRUE(third.Create(m_window.Handle(), kW, kH, 32));
+}
+
+TEST(DirectXPageErrorBox, ClosesItselfAfterItsTimeOut)
+{
+    const DWORD start = GetTickCount();
+    KZ::Graphic::ShowTimedErrorBox("This box closes itself.", "KZ timed box test", 300);
+    EXPECT_LT(GetTickCount() - start, 10000u);
+}
+
+} // namespace
