@@ -255,6 +255,19 @@ bool DirectXPage::RestoreSurfaces(const char* backFailureText)
     return true;
 }
 
+template <typename Operation>
+HRESULT DirectXPage::RetryLost(Operation operation, const char* backFailureText)
+{
+    for (;;)
+    {
+        const HRESULT result = operation();
+        if (result == DDERR_WASSTILLDRAWING)
+            continue;
+        if (result != DDERR_SURFACELOST || !RestoreSurfaces(backFailureText))
+            return result;
+    }
+}
+
 bool DirectXPage::GFXBegin()
 {
     if (m_locked)
@@ -265,23 +278,13 @@ bool DirectXPage::GFXBegin()
     RECT whole = {0, 0, GetWidth(), GetHeight()};
     DDSURFACEDESC desc = {};
     desc.dwSize = sizeof desc;
-    for (;;)
+    const HRESULT result = RetryLost([&] { return m_back->Lock(&whole, &desc, 0, nullptr); }, kBeginRestoreText);
+    if (result == DDERR_SURFACELOST)
+        return false; // could not be restored
+    if (FAILED(result))
     {
-        const HRESULT result = m_back->Lock(&whole, &desc, 0, nullptr);
-        if (result == DDERR_WASSTILLDRAWING)
-            continue;
-        if (result == DDERR_SURFACELOST)
-        {
-            if (!RestoreSurfaces(kBeginRestoreText))
-                return false;
-            continue;
-        }
-        if (FAILED(result))
-        {
-            LogMessage("Fehler: DirectXPage.GFXBegin Irgendwas ist nicht in Ordnung.");
-            return false;
-        }
-        break;
+        LogMessage("Fehler: DirectXPage.GFXBegin Irgendwas ist nicht in Ordnung.");
+        return false;
     }
     SetData(static_cast<uint8_t*>(desc.lpSurface));
     SetPitch(desc.lPitch);
@@ -333,22 +336,12 @@ bool DirectXPage::GFXUpdate()
     }
     if (!m_front)
         return false;
-    for (;;)
-    {
-        const HRESULT result = m_front->Flip(nullptr, 0);
-        if (SUCCEEDED(result))
-            return true;
-        if (result == DDERR_WASSTILLDRAWING)
-            continue;
-        if (result == DDERR_SURFACELOST)
-        {
-            if (!RestoreSurfaces(kUpdateRestoreText))
-                return false;
-            continue;
-        }
+    const HRESULT result = RetryLost([this] { return m_front->Flip(nullptr, 0); }, kUpdateRestoreText);
+    if (SUCCEEDED(result))
+        return true;
+    if (result != DDERR_SURFACELOST) // a lost surface that could not be restored says nothing more
         LogMessage("Fehler: DirectXPage.GFXUpdate Irgendwas ist nicht in Ordnung.");
-        return false;
-    }
+    return false;
 }
 
 void DirectXPage::SetPalette(Palette* palette)

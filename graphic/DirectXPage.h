@@ -64,6 +64,10 @@ private:
     // Restores both surfaces after DDERR_SURFACELOST; false (logged for the back buffer
     // with the caller's text) when either cannot be restored.
     bool RestoreSurfaces(const char* backFailureText);
+    // Calls the operation again while the surface is still drawing, and after each lost
+    // surface that could be restored; its last result.
+    template <typename Operation>
+    HRESULT RetryLost(Operation operation, const char* backFailureText);
 
     uint8_t m_paletteChanged = 0;
     uint8_t m_locked = 0;

@@ -93,6 +93,11 @@ public:
 protected:
     void SetData(uint8_t* data) { m_data = data; }
     void SetDepth(uint8_t depth) { m_depth = depth; }
+    void Translate(int32_t& x, int32_t& y) const
+    {
+        x += m_originX;
+        y += m_originY;
+    }
     uint8_t* RowAt(int32_t y) const { return m_data + static_cast<intptr_t>(y) * m_pitch; }
     HDC MemoryDC() const { return m_dc; }
     HWND PageWindow() const { return m_window; }

@@ -17,10 +17,7 @@ void GFXPage::PutPixel(int32_t x, int32_t y, uint32_t value, bool noOrigin)
     if (!m_data)
         return;
     if (!noOrigin)
-    {
-        x += m_originX;
-        y += m_originY;
-    }
+        Translate(x, y);
     if (x < m_clipLeft || x > m_clipRight || y < m_clipTop || y > m_clipBottom)
         return;
     uint8_t* row = RowAt(y);
@@ -53,8 +50,7 @@ void GFXPage::PutPixel(int32_t x, int32_t y, uint32_t value, bool noOrigin)
 
 uint32_t GFXPage::GetPixel(int32_t x, int32_t y) const
 {
-    x += m_originX;
-    y += m_originY;
+    Translate(x, y);
     if (!m_data || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     const uint8_t* row = RowAt(y);

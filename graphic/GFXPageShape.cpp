@@ -39,10 +39,8 @@ void GFXPage::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t valu
         return;
     if (!noOrigin)
     {
-        x1 += m_originX;
-        y1 += m_originY;
-        x2 += m_originX;
-        y2 += m_originY;
+        Translate(x1, y1);
+        Translate(x2, y2);
     }
     int code1 = ClipCode(x1, y1);
     int code2 = ClipCode(x2, y2);
@@ -97,45 +95,33 @@ void GFXPage::LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
         return;
     if (!noOrigin)
     {
-        x1 += m_originX;
-        y1 += m_originY;
-        x2 += m_originX;
-        y2 += m_originY;
+        Translate(x1, y1);
+        Translate(x2, y2);
     }
     PutPixel(x1, y1, value, true);
     const int32_t ax = 2 * std::abs(x2 - x1);
     const int32_t ay = 2 * std::abs(y2 - y1);
     const int32_t sx = x2 < x1 ? -1 : 1;
     const int32_t sy = y2 < y1 ? -1 : 1;
-    if (ay < ax)
+    // One walk for both slopes: the major axis moves every pixel, the minor one when the
+    // error term has reached 0.
+    const bool xMajor = ay < ax;
+    int32_t& major = xMajor ? x1 : y1;
+    int32_t& minor = xMajor ? y1 : x1;
+    const int32_t majorEnd = xMajor ? x2 : y2;
+    const int32_t dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
+    const int32_t sMajor = xMajor ? sx : sy, sMinor = xMajor ? sy : sx;
+    int32_t e = dMinor - dMajor / 2;
+    while (major != majorEnd)
     {
-        int32_t e = ay - ax / 2;
-        while (x1 != x2)
+        if (e >= 0)
         {
-            if (e >= 0)
-            {
-                y1 += sy;
-                e -= ax;
-            }
-            x1 += sx;
-            e += ay;
-            PutPixel(x1, y1, value, true);
+            minor += sMinor;
+            e -= dMajor;
         }
-    }
-    else
-    {
-        int32_t e = ax - ay / 2;
-        while (y1 != y2)
-        {
-            if (e >= 0)
-            {
-                x1 += sx;
-                e -= ay;
-            }
-            y1 += sy;
-            e += ax;
-            PutPixel(x1, y1, value, true);
-        }
+        major += sMajor;
+        e += dMinor;
+        PutPixel(x1, y1, value, true);
     }
 }
 
@@ -145,10 +131,8 @@ void GFXPage::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
         return;
     if (!noOrigin)
     {
-        x1 += m_originX;
-        y1 += m_originY;
-        x2 += m_originX;
-        y2 += m_originY;
+        Translate(x1, y1);
+        Translate(x2, y2);
     }
     if (x1 > x2)
         std::swap(x1, x2);
@@ -163,10 +147,8 @@ void GFXPage::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t valu
 {
     if (!m_data)
         return;
-    x1 += m_originX;
-    y1 += m_originY;
-    x2 += m_originX;
-    y2 += m_originY;
+    Translate(x1, y1);
+    Translate(x2, y2);
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)

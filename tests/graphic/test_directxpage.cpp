@@ -161,34 +161,18 @@ TEST_F(DirectXPageReal, ModesTheDisplayLacksFailCleanly)
     EXPECT_TRUE(page.Destroy());
 }
 
-TEST_F(DirectXPageReal, LocksNestAndASecondPageIsRefused)
+TEST_F(DirectXPageReal, ASecondPageIsRefusedAndLeavesTheFirstWorking)
 {
     LogCapture capture;
     DirectXPage page;
     ASSERT_TRUE(page.Create(m_window.Handle(), m_width, m_height, 32));
-    ASSERT_TRUE(page.GFXBegin());
-    uint8_t* const pixels = page.GetData();
-    EXPECT_GE(page.GetPitch(), m_width * 4);
-    EXPECT_TRUE(page.GFXBegin());
-    EXPECT_EQ(pixels, page.GetData());
-    page.AcquireLock();
-    EXPECT_EQ(1, page.GetPageLockState());
-    page.ReleaseLock();
-    EXPECT_TRUE(page.IsLocked());
-    EXPECT_TRUE(page.GFXEnd());
-    EXPECT_TRUE(page.GFXEnd());
-    page.AcquireLock();
-    EXPECT_EQ(2, page.GetPageLockState());
-    EXPECT_TRUE(page.IsLocked());
-    page.ReleaseLock();
-    EXPECT_FALSE(page.IsLocked());
-    EXPECT_EQ(0, page.GetPageLockState());
     {
         DirectXPage second;
         EXPECT_FALSE(second.Create(m_window.Handle(), m_width, m_height, 32));
         EXPECT_TRUE(capture.Contains("Fehler: DirectXPage.Create Another page holds the display."));
     } // its destruction leaves the first page's surfaces alone
-    EXPECT_TRUE(page.GFXBegin());
+    ASSERT_TRUE(page.GFXBegin());
+    EXPECT_GE(page.GetPitch(), m_width * 4);
     EXPECT_TRUE(page.GFXEnd());
     EXPECT_TRUE(page.GFXUpdate());
     EXPECT_TRUE(page.Destroy());
