@@ -106,6 +106,8 @@ protected:
     void SelectBitmap();
 
 private:
+    // Adds the origin to both points unless noOrigin; false for a page without pixels.
+    bool StartShape(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, bool noOrigin) const;
     template <typename Steps>
     void WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, bool fill);
     void ShadePixel(int32_t x, int32_t y, int32_t count, bool brighten);

@@ -8,6 +8,16 @@
 
 namespace KZ::Graphic {
 
+bool GFXPage::StartShape(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, bool noOrigin) const
+{
+    if (!noOrigin)
+    {
+        Translate(x1, y1);
+        Translate(x2, y2);
+    }
+    return m_data != nullptr;
+}
+
 int GFXPage::ClipCode(int32_t x, int32_t y) const
 {
     int code = 0;
@@ -35,13 +45,8 @@ int32_t Interpolate(int32_t a, int32_t d, int32_t n, int32_t m)
 
 void GFXPage::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)
 {
-    if (!m_data)
+    if (!StartShape(x1, y1, x2, y2, noOrigin))
         return;
-    if (!noOrigin)
-    {
-        Translate(x1, y1);
-        Translate(x2, y2);
-    }
     int code1 = ClipCode(x1, y1);
     int code2 = ClipCode(x2, y2);
     while (code1 | code2)
@@ -91,13 +96,8 @@ void GFXPage::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t valu
 
 void GFXPage::LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)
 {
-    if (!m_data)
+    if (!StartShape(x1, y1, x2, y2, noOrigin))
         return;
-    if (!noOrigin)
-    {
-        Translate(x1, y1);
-        Translate(x2, y2);
-    }
     PutPixel(x1, y1, value, true);
     const int32_t ax = 2 * std::abs(x2 - x1);
     const int32_t ay = 2 * std::abs(y2 - y1);
@@ -127,13 +127,8 @@ void GFXPage::LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
 
 void GFXPage::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)
 {
-    if (!m_data)
+    if (!StartShape(x1, y1, x2, y2, noOrigin))
         return;
-    if (!noOrigin)
-    {
-        Translate(x1, y1);
-        Translate(x2, y2);
-    }
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)
@@ -145,10 +140,8 @@ void GFXPage::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
 
 void GFXPage::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value)
 {
-    if (!m_data)
+    if (!StartShape(x1, y1, x2, y2, false))
         return;
-    Translate(x1, y1);
-    Translate(x2, y2);
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ void RecordBox(const char* text, const char* caption)
 }
 
 constexpr int32_t kW = 64, kH = 48;
+
+// Of the candidate texts exactly the expected one (or none, for "") was logged.
+void ExpectOnlyLogged(const LogCapture& capture, const std::string& expected, std::initializer_list<std::string> texts)
+{
+    for (const std::string& text : texts)
+        EXPECT_EQ(text == expected, capture.Contains(text)) << text;
+}
 
 class DirectXPageFakes : public testing::Test
 {
@@ -242,10 +251,7 @@ TEST_F(DirectXPageFakes, LockRetriesAndRestores)
         {
             EXPECT_EQ(nullptr, page.GetData());
         }
-        if (c.log.empty())
-            EXPECT_FALSE(capture.Contains(restoreText) || capture.Contains(otherText));
-        else
-            EXPECT_TRUE(capture.Contains(c.log));
+        ExpectOnlyLogged(capture, c.log, {restoreText, otherText});
         page.GFXEnd();
         page.Destroy();
     }
@@ -283,10 +289,7 @@ TEST_F(DirectXPageFakes, FlipRetriesAndRestores)
         m_dd.back.restore.results = c.restoreBack;
         EXPECT_EQ(c.result, page.GFXUpdate());
         EXPECT_EQ(c.flips, Count("Flip front"));
-        if (c.log.empty())
-            EXPECT_FALSE(capture.Contains(restoreText) || capture.Contains(otherText));
-        else
-            EXPECT_TRUE(capture.Contains(c.log));
+        ExpectOnlyLogged(capture, c.log, {restoreText, otherText});
         page.Destroy();
     }
 }
