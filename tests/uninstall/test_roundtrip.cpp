@@ -139,6 +139,10 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     HWND done = WaitForDescendant(frame, 1019, 30000);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(TextOfW(done), ExpectGerman() ? L"Title wurde erfolgreich entfernt!" : L"Title was removed successfully!");
+    // The done page comes up before the removal pass runs on the progress page's timer; the
+    // pass ends with its batch. The checked build is slow enough to lose that race.
+    for (DWORD waited = 0; UninstallBatches().size() == before.size() && waited < 20000; waited += 50)
+        Sleep(50);
 
     // Before Done: the record is undone.
     for (const auto& file : m_product.ExpectedFiles())
