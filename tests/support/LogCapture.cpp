@@ -102,3 +102,11 @@ void LogCapture::Clear()
     std::lock_guard<std::mutex> guard(m_lock);
     m_records.clear();
 }
+
+size_t LogCapture::CountStartingWith(const std::string& prefix) const
+{
+    size_t n = 0;
+    for (const std::string& line : Lines())
+        n += line.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}

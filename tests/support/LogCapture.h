@@ -27,6 +27,7 @@ public:
     std::vector<CapturedLog> Records() const;
     std::vector<std::string> Lines() const; // Text() of each record
     bool Contains(const std::string& text) const;
+    size_t CountStartingWith(const std::string& prefix) const; // lines that begin with prefix
     void Clear();
     HWND Window() const { return m_hwnd; }
 

@@ -1,0 +1,398 @@
+// The own image file (types 1, 5, 6, 7), BTN files and the stream loader: byte-exact
+// fixtures written here byte by byte, load and save back, and hostile headers.
+
+#include "core/MemoryStream.h"
+#include "graphic/Image.h"
+#include "graphic/Palette.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using KZ::Graphic::Image;
+using KZ::Graphic::Palette;
+
+namespace {
+
+using Bytes = std::string;
+
+void Put16(Bytes& b, uint32_t v)
+{
+    b += char(v & 0xFF);
+    b += char(v >> 8 & 0xFF);
+}
+
+void Put32(Bytes& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+struct OwnFile
+{
+    uint8_t type;
+    uint8_t depth;
+    uint16_t width, height;
+    uint32_t key;
+    Bytes pixels;
+    Bytes list;        // types 5 and 7
+    uint32_t listSize; // as written into the file
+    Bytes palette;     // 768 bytes, types 6 and 7
+
+    Bytes Encode() const
+    {
+        Bytes b;
+        b += char(type);
+        b += char(depth);
+        Put32(b, 1);
+        Put16(b, width);
+        Put16(b, height);
+        Put32(b, key);
+        b += pixels;
+        if (type == 5 || type == 7) {
+            Put32(b, listSize);
+            b += list;
+        }
+        if (type == 6 || type == 7)
+            b += '\0' + palette;
+        return b;
+    }
+};
+
+Bytes PaletteBytes()
+{
+    Bytes b;
+    for (int i = 0; i < 256; ++i) {
+        b += char(i);
+        b += char(255 - i);
+        b += char(i * 7);
+    }
+    return b;
+}
+
+Palette MakePalette()
+{
+    Palette palette;
+    for (uint32_t i = 0; i < 256; ++i)
+        palette.SetColor(i, uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
+    return palette;
+}
+
+// 3 x 2 at 16 bits, key magenta: row 0 key, green, key; row 1 blue, blue, blue. Its list
+// is the 8 bytes 03 00 81 01 81 | 01 00 00.
+const Bytes kList3x2 = Bytes("\x03\x00\x81\x01\x81\x01\x00\x00", 8);
+const OwnFile kSprite16 = {5, 16, 3, 2, 0xF81F, Bytes("\x1F\xF8\xE0\x07\x1F\xF8\x1F\x00\x1F\x00\x1F\x00", 12),
+                           kList3x2, 8, {}};
+
+Bytes Ramp(size_t n, int seed)
+{
+    Bytes b;
+    for (size_t i = 0; i < n; ++i)
+        b += char(seed + 13 * i);
+    return b;
+}
+
+// One file of each type at each depth from 8 to 32.
+std::vector<OwnFile> ByteExactFiles()
+{
+    return {
+        kSprite16,
+        {1, 8, 4, 3, 7, Ramp(12, 1), {}, 0, {}},
+        {1, 15, 2, 2, 0x7C1F, Ramp(8, 2), {}, 0, {}},
+        {6, 8, 3, 1, 2, Ramp(3, 3), {}, 0, PaletteBytes()},
+        {5, 24, 2, 2, 0x112233, Bytes("\x33\x22\x11\x01\x02\x03\x04\x05\x06\x33\x22\x11", 12),
+         Bytes("\x02\x00\x81\x01\x02\x00\x01\x81", 8), 8, {}},
+        {7, 32, 2, 1, 0xAABBCC, Bytes("\xCC\xBB\xAA\x00\x01\x02\x03\x04", 8), Bytes("\x02\x00\x81\x01", 4), 4,
+         PaletteBytes()},
+        {1, 32, 1, 2, 0, Ramp(8, 4), {}, 0, {}},
+    };
+}
+
+void ExpectMatches(const Image& image, const OwnFile& f)
+{
+    EXPECT_EQ(image.GetDepth(), f.depth);
+    EXPECT_EQ(image.GetWidth(), f.width);
+    EXPECT_EQ(image.GetHeight(), f.height);
+    EXPECT_EQ(image.GetColorKey(), f.key);
+    ASSERT_EQ(image.GetDataSize(), f.pixels.size());
+    EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.GetData()), f.pixels.size()), f.pixels);
+    if (f.list.empty()) {
+        EXPECT_EQ(image.GetCompressList(), nullptr);
+        EXPECT_EQ(image.GetCompressListSize(), 0u);
+    } else {
+        ASSERT_NE(image.GetCompressList(), nullptr);
+        ASSERT_EQ(image.GetCompressListSize(), f.list.size());
+        EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.GetCompressListBytes()), f.list.size()), f.list);
+    }
+}
+
+TEST(ImageFile, LoadsAndSavesEveryTypeByteForByte)
+{
+    ScratchDir dir;
+    const Palette palette = MakePalette();
+    for (const OwnFile& f : ByteExactFiles()) {
+        SCOPED_TRACE(testing::Message() << "type " << int(f.type) << " depth " << int(f.depth));
+        const Bytes bytes = f.Encode();
+        ASSERT_TRUE(WriteBytes(dir / "in.img", bytes));
+        Image image;
+        ASSERT_TRUE(image.Load((dir / "in.img").c_str()));
+        ExpectMatches(image, f);
+
+        const bool withList = f.type == 5 || f.type == 7;
+        const bool withPalette = f.type == 6 || f.type == 7;
+        ASSERT_TRUE(image.Save((dir / "out.img").c_str(), withList, withPalette ? &palette : nullptr));
+        Bytes saved;
+        ASSERT_TRUE(ReadBytes(dir / "out.img", saved));
+        EXPECT_EQ(saved, bytes);
+
+        Image fromPath((dir / "out.img").c_str());
+        ExpectMatches(fromPath, f);
+    }
+}
+
+TEST(ImageFile, TheSpriteListIsWhatCompressBuilds)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir / "s.img", kSprite16.Encode()));
+    Image image((dir / "s.img").c_str());
+    ASSERT_EQ(image.GetCompressListSize(), 8u);
+    Image rebuilt(image);
+    EXPECT_EQ(rebuilt.Compress(true), 8u);
+    EXPECT_EQ(std::memcmp(rebuilt.GetCompressListBytes(), kList3x2.data(), 8), 0);
+}
+
+TEST(ImageFile, StreamLoaderReadsTheSameAndClosesTheStream)
+{
+    for (const OwnFile& f : ByteExactFiles()) {
+        SCOPED_TRACE(testing::Message() << "type " << int(f.type) << " depth " << int(f.depth));
+        const Bytes bytes = f.Encode();
+        MemoryStream stream(bytes.data(), unsigned(bytes.size()), StreamMode::Read);
+        ASSERT_TRUE(stream.IsGood());
+        Image image(stream);
+        ExpectMatches(image, f);
+        EXPECT_FALSE(stream.IsOpen());
+    }
+    MemoryStream closed;
+    Image image;
+    EXPECT_FALSE(image.LoadFromStream(closed));
+}
+
+TEST(ImageFile, HandleLoadersAndSaversWorkAtThePositionAndKeepTheHandle)
+{
+    ScratchDir dir;
+    const Bytes image = kSprite16.Encode();
+    ASSERT_TRUE(WriteBytes(dir / "h.bin", "abc" + image + "tail"));
+
+    HANDLE file = CreateFileA((dir / "h.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFilePointer(file, 3, nullptr, FILE_BEGIN);
+    Image fromHandle;
+    ASSERT_TRUE(fromHandle.LoadFromHandle(file));
+    ExpectMatches(fromHandle, kSprite16);
+    char tail[4] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(file, tail, 4, &got, nullptr)); // still open, right behind the list
+    EXPECT_EQ(Bytes(tail, got), "tail");
+
+    // SaveAt writes bytes 6 to the end of the pixels; LoadAt reads them back.
+    SetFilePointer(file, 3 + 6, nullptr, FILE_BEGIN);
+    Image body;
+    ASSERT_TRUE(body.LoadAt(file, 16));
+    EXPECT_EQ(body.GetWidth(), 3);
+    EXPECT_EQ(body.GetColorKey(), 0xF81Fu);
+    EXPECT_EQ(body.GetCompressList(), nullptr);
+    CloseHandle(file);
+
+    HANDLE out = CreateFileA((dir / "body.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(body.SaveAt(out));
+    ASSERT_TRUE(body.SaveAt(out));
+    CloseHandle(out);
+    Bytes saved;
+    ASSERT_TRUE(ReadBytes(dir / "body.bin", saved));
+    const Bytes part = image.substr(6, 8 + 12);
+    EXPECT_EQ(saved, part + part);
+
+    LogCapture capture;
+    EXPECT_FALSE(fromHandle.LoadFromHandle(INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_FALSE(body.LoadAt(INVALID_HANDLE_VALUE, 8));
+    EXPECT_FALSE(body.SaveAt(INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(capture.Contains("Fehler: Image.LoadAt Could'nt load Image."));
+    EXPECT_TRUE(capture.Contains("Fehler: Image.SaveAt Could'nt save Image."));
+}
+
+TEST(ImageFile, FailedWritesAreFailures)
+{
+    ScratchDir dir;
+    Image image(3, 2, 16, 0, 0);
+    ASSERT_TRUE(WriteBytes(dir / "ro.img", "x"));
+    HANDLE readOnly = CreateFileA((dir / "ro.img").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+    LogCapture capture;
+    EXPECT_FALSE(image.SaveAt(readOnly));
+    CloseHandle(readOnly);
+    EXPECT_EQ(capture.CountStartingWith("Fehler: Image.SaveAt Could'nt save Image."), 1u);
+
+    const std::string missing = dir / "no\\such\\folder.img";
+    EXPECT_FALSE(image.Save(missing.c_str(), true, nullptr));
+    EXPECT_TRUE(capture.Contains("Fehler: Image.Save Could'nt save " + missing + "."));
+}
+
+TEST(ImageFile, ImageWithoutListSavedAsType5ReloadsWithoutList)
+{
+    ScratchDir dir;
+    Image image(2, 2, 8, 0, 1);
+    ASSERT_TRUE(image.Save((dir / "nolist.img").c_str(), true, nullptr));
+    Bytes saved;
+    ASSERT_TRUE(ReadBytes(dir / "nolist.img", saved));
+    ASSERT_EQ(saved.size(), 14u + 4 + 4);
+    EXPECT_EQ(saved[0], 5);
+    EXPECT_EQ(saved.substr(18), Bytes(4, '\0'));
+    Image back((dir / "nolist.img").c_str());
+    EXPECT_EQ(back.GetDepth(), 8);
+    EXPECT_EQ(back.GetCompressList(), nullptr);
+    EXPECT_EQ(back.GetCompressListSize(), 0u);
+}
+
+TEST(ImageFile, HostileFilesFailCleanlyOrLoseTheirList)
+{
+    enum Outcome { Fails, NoList, NoListQuiet };
+    struct Case
+    {
+        const char* name;
+        OwnFile file;
+        Outcome outcome;
+    };
+    OwnFile shortList = kSprite16;
+    shortList.listSize = 7;
+    shortList.list.pop_back();
+    OwnFile zeroList = kSprite16;
+    zeroList.listSize = 0;
+    zeroList.list.clear();
+    OwnFile hugeList = kSprite16;
+    hugeList.listSize = 0xFFFFFFF0u;
+    OwnFile wideRun = kSprite16;
+    wideRun.list[2] = '\x04'; // 4 pixels in a row of 3
+    OwnFile extraRow = kSprite16;
+    extraRow.list += Bytes("\x01\x00\x00", 3);
+    extraRow.listSize = 11;
+    const Case cases[] = {
+        {"wrapping size", {1, 32, 32768, 32768, 0, {}, {}, 0, {}}, Fails},
+        {"above the cap", {1, 24, 65535, 65535, 0, {}, {}, 0, {}}, Fails},
+        {"depth 200", {1, 200, 2, 2, 0, Bytes(4, 'x'), {}, 0, {}}, Fails},
+        {"depth 0", {1, 0, 2, 2, 0, {}, {}, 0, {}}, Fails},
+        {"list short by one byte", shortList, NoList},
+        {"list size 0", zeroList, NoListQuiet},
+        {"list size beyond the file", hugeList, NoList},
+        {"run wider than its row", wideRun, NoList},
+        {"list with a row too many", extraRow, NoList},
+    };
+    ScratchDir dir;
+    LogCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.file.Encode();
+        ASSERT_TRUE(WriteBytes(dir / "bad.img", bytes));
+        const std::string path = dir / "bad.img";
+        capture.Clear();
+        Image fromPath(path.c_str());
+        MemoryStream stream(bytes.data(), unsigned(bytes.size()), StreamMode::Read);
+        Image fromStream;
+        const bool streamed = fromStream.LoadFromStream(stream);
+        for (const Image* image : {&fromPath, &fromStream}) {
+            EXPECT_EQ(image->GetCompressList(), nullptr);
+            EXPECT_EQ(image->GetCompressListSize(), 0u);
+            if (c.outcome == Fails) {
+                EXPECT_EQ(image->GetData(), nullptr);
+                EXPECT_EQ(image->GetWidth() | image->GetHeight() | image->GetDepth(), 0);
+            } else {
+                EXPECT_EQ(image->GetDepth(), 16);
+                EXPECT_EQ(image->GetWidth(), 3);
+            }
+        }
+        EXPECT_EQ(streamed, c.outcome != Fails);
+        if (c.outcome == Fails) {
+            EXPECT_EQ(capture.CountStartingWith("Fehler: Image.Load Could'nt load " + path + "."), 1u);
+            EXPECT_EQ(capture.CountStartingWith("Fehler: Image.LoadFromStream Could'nt load Image."), 1u);
+        }
+        EXPECT_EQ(capture.CountStartingWith("Fehler: Image.Load CompressList does not fit"), c.outcome == NoList ? 2u : 0u);
+        if (c.outcome != NoList) {
+            EXPECT_EQ(capture.Lines().size(), c.outcome == Fails ? 2u : 0u);
+        }
+    }
+}
+
+TEST(ImageFile, ShortFilesLeaveZeros)
+{
+    ScratchDir dir;
+    OwnFile cut = kSprite16;
+    const Bytes bytes = cut.Encode().substr(0, 14 + 5);
+    ASSERT_TRUE(WriteBytes(dir / "cut.img", bytes));
+    Image image((dir / "cut.img").c_str());
+    ASSERT_EQ(image.GetDataSize(), 12u);
+    EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.GetData()), 12), kSprite16.pixels.substr(0, 5) + Bytes(7, '\0'));
+    EXPECT_EQ(image.GetCompressList(), nullptr);
+
+    // Only the type and part of the depth: the header reads as zeros, a 0 x 0 image.
+    ASSERT_TRUE(WriteBytes(dir / "head.img", Bytes("\x01\x08\x01", 3)));
+    Image head((dir / "head.img").c_str());
+    EXPECT_EQ(head.GetDepth(), 8);
+    EXPECT_EQ(head.GetWidth(), 0);
+    EXPECT_EQ(head.GetDataSize(), 0u);
+
+    LogCapture capture;
+    Image missing((dir / "none.img").c_str());
+    EXPECT_EQ(missing.GetData(), nullptr);
+    EXPECT_TRUE(capture.Contains("Fehler: Image.Load Could'nt load " + (dir / "none.img") + "."));
+}
+
+TEST(ImageBTN, ReadsTheNamedDepthAnd16As15)
+{
+    ScratchDir dir;
+    struct Case
+    {
+        uint8_t named, depth;
+        uint16_t width, height;
+    };
+    const Case cases[] = {{16, 15, 3, 2}, {15, 15, 1, 1}, {8, 8, 5, 2}, {24, 24, 2, 3}, {32, 32, 2, 1}, {4, 4, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.named));
+        Image sized(c.width, c.height, c.depth, 0, 0);
+        Bytes bytes;
+        Put16(bytes, c.width);
+        Put16(bytes, c.height);
+        const Bytes pixels = Ramp(sized.GetDataSize(), c.named);
+        ASSERT_TRUE(WriteBytes(dir / "b.btn", bytes + pixels + "more"));
+        Image image;
+        ASSERT_TRUE(image.LoadBTN((dir / "b.btn").c_str(), c.named));
+        EXPECT_EQ(image.GetDepth(), c.depth);
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.GetHeight(), c.height);
+        EXPECT_EQ(image.GetColorKey(), 0u);
+        EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.GetData()), pixels.size()), pixels);
+    }
+
+    LogCapture capture;
+    Image image;
+    EXPECT_FALSE(image.LoadBTN((dir / "none.btn").c_str(), 16));
+    EXPECT_TRUE(capture.Contains("Fehler: Image.LoadBTN Could'nt load " + (dir / "none.btn") + "."));
+    EXPECT_FALSE(image.LoadBTNAt(INVALID_HANDLE_VALUE, 16));
+    EXPECT_TRUE(capture.Contains("Fehler: Image.LoadBTNAt No Filehandle."));
+
+    Bytes huge;
+    Put16(huge, 40000);
+    Put16(huge, 40000);
+    ASSERT_TRUE(WriteBytes(dir / "huge.btn", huge));
+    capture.Clear();
+    EXPECT_FALSE(image.LoadBTN((dir / "huge.btn").c_str(), 32));
+    EXPECT_EQ(image.GetData(), nullptr);
+    EXPECT_TRUE(capture.Contains("Fehler: Image.LoadBTN Could'nt load " + (dir / "huge.btn") + "."));
+    EXPECT_FALSE(image.LoadBTN((dir / "b.btn").c_str(), 200));
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+# The TGA suite reads the fixtures that tools/make-tga-fixtures wrote with ImageMagick,
+# from the source tree through Wine's Z: drive.
+if(TARGET graphic_test_image_tga)
+    target_compile_definitions(graphic_test_image_tga PRIVATE
+        KZ_TGA_FIXTURES="Z:${CMAKE_CURRENT_SOURCE_DIR}/graphic/fixtures/")
+endif()
