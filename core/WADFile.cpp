@@ -2,34 +2,13 @@
 
 #include "core/Log.h"
 
+#include <new>
+
 namespace {
 
 const WADEntry kNoEntry;
-
-// Reads one directory entry. False when the data ends inside it; the fields read so far
-// are kept, the rest stay 0, as the typed reads would give them.
-bool ReadDirectoryEntry(IIOStream& stream, WADEntry& entry)
-{
-    uint32_t nameLength = stream.ReadDWord();
-    if (stream.IsEof())
-        return false;
-    // A name cannot be longer than what is left of the archive: memory is set aside only
-    // for the bytes that are really there, and a longer name marks a cut directory.
-    uint64_t size = stream.GetSize();
-    uint64_t position = stream.Tell();
-    uint64_t remaining = size > position ? size - position : 0;
-    unsigned wanted = static_cast<unsigned>(nameLength < remaining ? nameLength : remaining);
-    if (wanted) {
-        entry.m_strName.resize(wanted);
-        entry.m_strName.resize(stream.Read(&entry.m_strName[0], wanted));
-    }
-    if (entry.m_strName.size() < nameLength)
-        return false;
-    entry.m_nOffset = stream.ReadDWord();
-    entry.m_nSize = stream.ReadDWord();
-    (void)stream.ReadDWord(); // unused
-    return !stream.IsEof();
-}
+// Every directory entry takes at least its four 32-bit fields.
+constexpr uint64_t kMinEntryBytes = 16;
 
 char FoldCase(char c)
 {
@@ -37,6 +16,37 @@ char FoldCase(char c)
 }
 
 } // namespace
+
+// Reads one directory entry. False when the data ends inside it; the fields read so far
+// are kept, the rest stay 0, as the typed reads would give them. A name cannot be longer
+// than what is left of the archive: a longer one marks a cut directory.
+bool WADFile::ReadDirectoryEntry(IIOStream& stream, bool viewNames, WADEntry& entry)
+{
+    uint32_t nameLength = stream.ReadDWord();
+    if (stream.IsEof())
+        return false;
+    uint64_t size = stream.GetSize();
+    uint64_t position = stream.Tell();
+    uint64_t remaining = size > position ? size - position : 0;
+    auto available = static_cast<uint32_t>(nameLength < remaining ? nameLength : remaining);
+    if (viewNames) {
+        entry.m_nNameStart = static_cast<uint32_t>(position);
+        entry.m_nNameLength = available;
+        if (available && stream.Seek(static_cast<int64_t>(position + available), 0) != position + available)
+            entry.m_nNameLength = 0;
+    } else {
+        entry.m_nNameStart = static_cast<uint32_t>(m_namePool.size());
+        m_namePool.resize(m_namePool.size() + available);
+        entry.m_nNameLength = available ? stream.Read(&m_namePool[entry.m_nNameStart], available) : 0;
+        m_namePool.resize(entry.m_nNameStart + entry.m_nNameLength);
+    }
+    if (entry.m_nNameLength < nameLength)
+        return false;
+    entry.m_nOffset = stream.ReadDWord();
+    entry.m_nSize = stream.ReadDWord();
+    (void)stream.ReadDWord(); // unused
+    return !stream.IsEof();
+}
 
 WADFile::WADFile()
 {
@@ -50,9 +60,11 @@ WADFile::~WADFile()
 
 void WADFile::ClearDirectory()
 {
-    m_entries.clear();
-    m_entries.shrink_to_fit();
+    m_entries.reset();
+    m_nRead = 0;
     m_nCount = 0;
+    m_pNameBase = nullptr;
+    std::string().swap(m_namePool);
 }
 
 void WADFile::Reset()
@@ -64,6 +76,18 @@ void WADFile::Reset()
 
 void WADFile::Close()
 {
+    // The directory stays, but the caller's bytes may go: the names move into the pool.
+    if (m_pNameBase) {
+        std::string pool;
+        for (uint32_t i = 0; i < m_nRead; ++i) {
+            WADEntry& entry = m_entries[i];
+            const uint32_t start = static_cast<uint32_t>(pool.size());
+            pool.append(reinterpret_cast<const char*>(m_pNameBase) + entry.m_nNameStart, entry.m_nNameLength);
+            entry.m_nNameStart = start;
+        }
+        m_namePool.swap(pool);
+        m_pNameBase = nullptr;
+    }
     m_file.Close();
     m_memory.Close();
     m_entryBuffer.Clear();
@@ -85,19 +109,32 @@ bool WADFile::Open(IIOStream& stream)
     char header[kHeaderSize];
     if (stream.Read(header, kHeaderSize) != kHeaderSize)
         return false;
-    // The count is not trusted: entries are read one by one for as long as the data
-    // lasts, never set aside in advance. A cut directory keeps its declared count and
-    // answers for the missing entries as empty ones.
-    m_nCount = stream.ReadDWord();
-    for (uint32_t i = 0; i < m_nCount; ++i) {
-        WADEntry entry;
-        bool complete = ReadDirectoryEntry(stream, entry);
-        m_entries.push_back(std::move(entry));
-        if (!complete) {
-            m_entries.shrink_to_fit();
-            break;
-        }
+    // The count is not trusted: room is set aside only for as many entries as the bytes
+    // after it can hold, and they are read for as long as the data lasts. A cut directory
+    // keeps its declared count and answers for the missing entries as empty ones.
+    const uint32_t count = stream.ReadDWord();
+    const uint64_t size = stream.GetSize();
+    const uint64_t left = size > stream.Tell() ? size - stream.Tell() : 0;
+    const uint64_t room = count < left / kMinEntryBytes + 1 ? count : left / kMinEntryBytes + 1;
+    if (room > SIZE_MAX / sizeof(WADEntry)) {
+        LogMessage("WADFile::Open cannot hold %u directory entries", count);
+        return false;
     }
+    m_entries.reset(new (std::nothrow) WADEntry[static_cast<size_t>(room)]);
+    if (room && !m_entries) {
+        LogMessage("WADFile::Open cannot hold %u directory entries", count);
+        return false;
+    }
+    const bool viewNames = &stream == &m_memory;
+    m_nCount = count;
+    while (m_nRead < room) {
+        bool complete = ReadDirectoryEntry(stream, viewNames, m_entries[m_nRead]);
+        ++m_nRead;
+        if (!complete)
+            break;
+    }
+    if (viewNames)
+        m_pNameBase = m_memory.GetData();
     return true;
 }
 
@@ -135,13 +172,21 @@ const WADEntry* WADFile::EntryAt(unsigned index) const
 {
     if (index >= m_nCount)
         return nullptr;
-    return index < m_entries.size() ? &m_entries[index] : &kNoEntry;
+    return index < m_nRead ? &m_entries[index] : &kNoEntry;
+}
+
+std::string WADFile::NameOf(const WADEntry& entry) const
+{
+    if (!entry.m_nNameLength)
+        return std::string();
+    const char* base = m_pNameBase ? reinterpret_cast<const char*>(m_pNameBase) : m_namePool.data();
+    return std::string(base + entry.m_nNameStart, entry.m_nNameLength);
 }
 
 std::string WADFile::GetName(unsigned index) const
 {
     const WADEntry* entry = EntryAt(index);
-    return entry ? entry->m_strName : std::string();
+    return entry ? NameOf(*entry) : std::string();
 }
 
 uint32_t WADFile::GetOffset(unsigned index) const
@@ -175,13 +220,13 @@ int WADFile::FindIndex(const char* name) const
     if (!name)
         return -1;
     std::string wanted(name);
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (CompareNames(m_entries[i].m_strName, wanted) == 0)
+    for (uint32_t i = 0; i < m_nRead; ++i) {
+        if (CompareNames(NameOf(m_entries[i]), wanted) == 0)
             return int(i);
     }
     // The empty entries of a cut directory all carry the empty name.
-    if (wanted.empty() && m_entries.size() < m_nCount)
-        return int(m_entries.size());
+    if (wanted.empty() && m_nRead < m_nCount)
+        return int(m_nRead);
     return -1;
 }
 
@@ -206,8 +251,8 @@ uint32_t WADFile::GetSize(const char* name) const
 uint64_t WADFile::GetTotalSize() const
 {
     uint64_t total = 0;
-    for (const WADEntry& entry : m_entries)
-        total += entry.m_nSize;
+    for (uint32_t i = 0; i < m_nRead; ++i)
+        total += m_entries[i].m_nSize;
     return total;
 }
 

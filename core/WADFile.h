@@ -2,7 +2,8 @@
 // Read-only WAD archive: 23 header bytes, a u32 entry count, then per entry a
 // length-prefixed name, u32 offset, u32 size and one unused u32; the entries' bytes lie
 // where their offsets point. The archive comes from outside: an entry is handed out
-// only when it lies wholly inside the archive.
+// only when it lies wholly inside the archive, and the directory never takes more memory
+// than its own bytes (16 per entry, names as views).
 
 #include "core/ByteBuffer.h"
 #include "core/FileStream.h"
@@ -10,13 +11,16 @@
 #include "core/MemoryStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
+// One directory entry. The name is a view: into the archive's own bytes for a memory
+// archive, into the reader's name pool otherwise.
 class WADEntry
 {
 public:
-    std::string m_strName;
+    uint32_t m_nNameStart = 0;
+    uint32_t m_nNameLength = 0;
     uint32_t m_nOffset = 0;
     uint32_t m_nSize = 0;
 };
@@ -44,7 +48,7 @@ public:
     // The count the directory declares; entries past the end of a cut directory read as
     // empty (no name, offset 0, size 0). IsComplete tells whether all of them were there.
     unsigned GetCount() const { return m_nCount; }
-    bool IsComplete() const { return m_entries.size() == m_nCount; }
+    bool IsComplete() const { return m_nRead == m_nCount; }
     std::string GetName(unsigned index) const;
     uint32_t GetOffset(unsigned index) const;
     uint32_t GetSize(unsigned index) const;
@@ -64,15 +68,20 @@ public:
 
 private:
     void ClearDirectory();
+    bool ReadDirectoryEntry(IIOStream& stream, bool viewNames, WADEntry& entry);
     const WADEntry* EntryAt(unsigned index) const;
     const WADEntry* FindEntry(const char* name) const;
+    std::string NameOf(const WADEntry& entry) const;
 
     KZ::IO::FileStream m_file;
     MemoryStream m_memory;
     ByteBuffer m_entryBuffer;
     std::string m_strFileName;
-    std::vector<WADEntry> m_entries; // the entries actually read, in archive order
-    uint32_t m_nCount = 0;           // the count the directory declares
+    std::unique_ptr<WADEntry[]> m_entries; // the entries actually read, in archive order
+    uint32_t m_nRead = 0;                  // how many of them there are
+    uint32_t m_nCount = 0;                 // the count the directory declares
+    const unsigned char* m_pNameBase = nullptr; // what the names are views into
+    std::string m_namePool;                // names read from a stream that is not ours
 };
 
 // Whether an entry of this offset and size lies inside an archive of total bytes.

@@ -1,6 +1,6 @@
 #include "core/Log.h"
 #include "core/Registry.h"
-#include "uninstall/RecordCheck.h"
+#include "core/RemovalRecord.h"
 #include "uninstall/Uninstall.h"
 
 #include <algorithm>

@@ -121,7 +121,7 @@ LRESULT CDlgSetupMain::OnCommand(WORD id)
     {
         if (app.m_nPage == 1)
             app.changeto(3);
-        else if (app.m_nPage == 3)
+        else if (app.m_nPage == 3 && app.m_bProgressTick)
             app.changeto(4);
         else if (app.m_nPage == 4)
             EndDialog(IDOK);

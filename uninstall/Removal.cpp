@@ -1,8 +1,8 @@
 #include "core/GameExplorer.h"
 #include "core/Log.h"
 #include "core/Removal.h"
+#include "core/RemovalRecord.h"
 #include "core/StringUtil.h"
-#include "uninstall/RecordCheck.h"
 #include "uninstall/Uninstall.h"
 
 #include <cstdio>
@@ -85,11 +85,11 @@ bool CUninstall::RemoveAll()
             DeleteFileLogged(check.target);
         else if (code == "KD")
         {
-            const DWORD attributes = GetFileAttributesA(check.target.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                LogMessage("CUninstall::RemoveAll  Refused KD line (reparse point): %s", check.target.c_str());
-            else
+            const char* reason = "";
+            if (FolderStaysInside(m_strDestination, check.target, reason))
                 EmptyFolder(check.target);
+            else
+                LogMessage("CUninstall::RemoveAll  Refused KD line (%s): %s", reason, check.target.c_str());
         }
         else if (code == "GE")
             UnregisterGameEntry(check.target);

@@ -8,15 +8,6 @@
 
 CUninstall* g_pApp = nullptr;
 
-RecordLine SplitRecordLine(const std::string& line)
-{
-    RecordLine split;
-    split.code = line.substr(0, 2);
-    if (line.size() > 5)
-        split.value = line.substr(3);
-    return split;
-}
-
 bool DestinationFromModulePath(const char* path, DWORD length, DWORD bufferSize, std::string& destination)
 {
     // A path that fills the buffer may have been cut: better no folder than a wrong one.
@@ -29,7 +20,8 @@ bool DestinationFromModulePath(const char* path, DWORD length, DWORD bufferSize,
 
 CUninstall::CUninstall()
     : m_hWndMain(nullptr), m_hWndPage(nullptr), m_hInstance(nullptr), m_nPage(0), m_bTimerArmed(false),
-      m_bShowCaption(true), m_pLua(nullptr), m_hBatchFile(INVALID_HANDLE_VALUE), m_bRemovalSucceeded(true)
+      m_bShowCaption(true), m_pLua(nullptr), m_hBatchFile(INVALID_HANDLE_VALUE), m_bRemovalSucceeded(true),
+      m_bProgressTick(false)
 {
     g_pApp = this;
 }

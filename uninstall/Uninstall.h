@@ -3,6 +3,7 @@
 // removal record deinst.log, the removal pass and the self-deleting batch file.
 
 #include "core/FileStream.h"
+#include "core/RemovalRecord.h"
 #include "uninstall/Controls.h"
 #include "uninstall/DlgSetupMain.h"
 #include "uninstall/Lua4.h"
@@ -13,14 +14,6 @@
 #include <string>
 
 constexpr const char* kUninstallerName = "uninstall.exe";
-
-// The record line split as every reader of deinst.log splits it.
-struct RecordLine
-{
-    std::string code;  // first two characters
-    std::string value; // from the fourth character on, only for lines of more than five
-};
-RecordLine SplitRecordLine(const std::string& line);
 
 // The installation folder from the program's own path: the path less the length of
 // "uninstall.exe", whatever the file is called. False when the path filled the buffer
@@ -90,6 +83,9 @@ public:
     HANDLE m_hBatchFile;
     // False when the removal pass stopped early: the done page then reports the failure.
     bool m_bRemovalSucceeded;
+    // Set only while the progress page's own tick moves on to the done page: no other Next
+    // (a second Enter queued behind the first) may leave the progress page before the removal.
+    bool m_bProgressTick;
 };
 
 extern CUninstall* g_pApp;

@@ -60,7 +60,9 @@ INT_PTR CUninstall::ProgressPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_INITDIALOG)
     {
+        // Hidden is not enough: a hidden default button still takes Enter.
         m_btnNext.ShowWindow(SW_HIDE);
+        ::EnableWindow(m_btnNext.m_hWnd, FALSE);
         m_staticProgress.Attach(FindDialogControl(hwnd, kIdProgressUpper));
         m_staticProgress.SetWindowTextStr(GetText("ProgressInfo"));
         m_staticProgress.Attach(GetDlgItem(hwnd, kIdProgressLower));
@@ -72,7 +74,9 @@ INT_PTR CUninstall::ProgressPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
     {
         KillTimer(hwnd, 1);
         // The frame switches to the done page now; this page is gone after the call.
+        m_bProgressTick = true;
         SendMessageA(m_dlgMain.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        m_bProgressTick = false;
         LogMessage("calling uninstall");
         m_bRemovalSucceeded = RemoveAll();
         for (const std::string& error : m_listErrors)
@@ -100,6 +104,7 @@ INT_PTR CUninstall::DonePageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
         m_btnCancel.GetWindowRect(&cancel);
         m_dlgMain.ScreenToClient(&cancel);
         m_btnNext.MoveTo(cancel.left, cancel.top, TRUE);
+        ::EnableWindow(m_btnNext.m_hWnd, TRUE);
         m_btnNext.ShowWindow(SW_SHOW);
         m_btnNext.SetWindowTextStr(GetText("ButtonDone"));
         m_staticDone.Attach(GetDlgItem(hwnd, kIdDoneText));

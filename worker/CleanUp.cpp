@@ -8,21 +8,10 @@
 #include "core/PathUtil.h"
 #include "core/Registry.h"
 #include "core/Removal.h"
+#include "core/RemovalRecord.h"
 
-#include <cctype>
 #include <list>
 #include <set>
-
-namespace {
-
-// NC arguments are either names below the destination folder or full paths with a drive.
-bool IsFullPath(const std::string& path)
-{
-    return path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0])) &&
-           static_cast<unsigned char>(path[0]) < 0x80;
-}
-
-} // namespace
 
 bool Stagehand::CleanUp()
 {
@@ -53,36 +42,34 @@ bool Stagehand::CleanUp()
     // The process must not hold any of the folders it is about to remove.
     SetCurrentDirectoryA((destination.substr(0, 1) + ":\\").c_str());
     const std::string countKey = GetSetupString("CompanyName") + "Setup";
+    const std::string folder = AddTrailingSeparator(destination, "\\/");
     for (const std::string& record : lines) {
-        const std::string code = record.substr(0, 2);
-        const std::string argument = record.size() > 5 ? record.substr(3) : std::string();
-        if (code == "RK") {
-            (void)RegistryRemoveUnInstall(argument);
-        } else if (code == "NC") {
-            if (IsFullPath(argument))
-                DeleteFileA(argument.c_str());
-            else if (IsSafeRelativePath(argument))
-                DeleteFileA(JoinPath(destination, argument, "\\/").c_str());
-        } else if (code == "WC") {
-            if (IsSafeRelativePath(argument) && argument.find_first_of("\\/") == std::string::npos)
-                DeleteFileA((m_strWindowsDir + argument).c_str());
-        } else if (code == "SD") {
+        const RecordLine split = SplitRecordLine(record);
+        const std::string& code = split.code;
+        // The record is read back as the uninstaller reads it, through the same check.
+        const RecordCheck check = CheckRecordValue(code, split.value, folder, m_strWindowsDir);
+        if (!check.accepted) {
+            LogMessage("CleanUp: Refused %s line (%s): %s", code.c_str(), check.reason, split.value.c_str());
+            continue;
+        }
+        if (code == RecordCode::UninstallKey) {
+            (void)RegistryRemoveUnInstall(check.target);
+        } else if (code == RecordCode::NewFile || code == RecordCode::WindowsFile || code == RecordCode::ExtraFile) {
+            DeleteFileA(check.target.c_str());
+        } else if (code == RecordCode::SharedFolder) {
             // Counted down as an uninstall would, so another product's count is kept.
-            if (DecrementUsageCount(countKey.c_str(), ("PathReference" + argument).c_str(), false))
-                RemoveDirectoryA(argument.c_str());
-        } else if (code == "CI") {
-            RemoveDirectoryA(argument.c_str());
-        } else if (code == "CL") {
-            if (IsSafeRelativePath(argument))
-                DeleteFileA(JoinPath(destination, argument, "\\/").c_str());
-        } else if (code == "IS") {
+            if (DecrementUsageCount(countKey.c_str(), ("PathReference" + split.value).c_str(), false))
+                RemoveDirectoryA(check.target.c_str());
+        } else if (code == RecordCode::RemoveFolder) {
+            RemoveDirectoryA(check.target.c_str());
+        } else if (code == RecordCode::ScreenSaver) {
             (void)ResetScreenSaver();
-        } else if (code == "IN") {
-            if (!RemoveINIEntry(argument, false))
+        } else if (code == RecordCode::IniEntry) {
+            if (!RemoveINIEntry(check.target, false))
                 return false;
-        } else if (code == "GE") {
+        } else if (code == RecordCode::GameExplorer) {
             GUID guid;
-            if (GameGuidFromText(argument, guid))
+            if (GameGuidFromText(check.target, guid))
                 (void)UnregisterGame(guid);
         }
     }

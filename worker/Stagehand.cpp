@@ -17,14 +17,18 @@ HWND HandleFromText(const std::string& text)
     return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<int32_t>(value)));
 }
 
-// The one check for a front-end message: the line is exactly its cbData bytes; a message
-// without data carries no line.
+// The one check for a front-end message: the line is its cbData bytes less one trailing
+// CR; a message without data carries no line.
 bool ReadSetupInfoMessage(LPARAM lParam, std::string& line)
 {
     const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (!cds || cds->cbData == 0 || !cds->lpData)
         return false;
     line.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+    // A front-end that ends its lines with CR LF sends the CR along: it goes, as it does
+    // from a line of the file.
+    if (line.back() == '\r')
+        line.pop_back();
     return true;
 }
 
@@ -84,12 +88,12 @@ bool Stagehand::CreateHiddenWindow()
     wc.lpszClassName = kWindowClass;
     // A second object in the same process finds the class already there.
     if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        LogMessage("Stagehand::CreateHiddenWindow RegisterClass failed\n");
+        LogMessage("Stagehand::CreateHiddenWindow RegisterClass failed");
         return false;
     }
     m_hWnd = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
     if (!m_hWnd) {
-        LogMessage("Stagehand::CreateHiddenWindow CreateWindow failed\n");
+        LogMessage("Stagehand::CreateHiddenWindow CreateWindow failed");
         return false;
     }
     return true;

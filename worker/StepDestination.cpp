@@ -4,35 +4,23 @@
 
 #include "core/Log.h"
 #include "core/PathUtil.h"
-
-#include <cctype>
-
-namespace {
-
-// Everything is appended to the destination folder, so it must not be relative to
-// whatever the current folder happens to be.
-bool IsAbsoluteDrivePath(const std::string& path)
-{
-    return path.size() >= 3 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-           (path[2] == '\\' || path[2] == '/');
-}
-
-// A record line is one line: a line break would plant further records for the uninstaller.
-bool IsRecordLine(const std::string& line)
-{
-    return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
-
-} // namespace
+#include "core/RemovalRecord.h"
 
 bool Stagehand::CheckAndOpenResource()
 {
-    std::string destination = GetSetupString("DestinationPath");
-    if (!IsAbsoluteDrivePath(destination)) {
-        LogMessage("Setup::CheckAndOpenResource DestinationPath %s is no absolute path", destination.c_str());
+    // File names are appended to the destination as they stand, and the uninstaller finds
+    // its record in the folder it runs from: only a full folder path with its separator
+    // keeps both in one place. It is recorded and counted in the form Windows resolves.
+    const std::string given = GetSetupString("DestinationPath");
+    const std::string destination = CanonicalPath(given);
+    if (destination.empty() || !IsSeparator(given.back(), "\\/") || !IsSafeAbsolutePath(destination)) {
+        LogMessage("Setup::CheckAndOpenResource DestinationPath %s is no full folder path ending in a separator",
+                   given.c_str());
         LogMessage("Setup::CheckAndOpenResource failed");
         return Fail(SETUPERR_CREATE_DIRECTORY);
     }
+    if (destination != given)
+        StoreSetupInfoLine("DestinationPath " + destination);
     if (!CreateSubDir(destination)) {
         LogMessage("Setup::CheckAndOpenResource failed");
         return Fail(SETUPERR_CREATE_DIRECTORY);
@@ -77,8 +65,11 @@ bool Stagehand::CreateSubDir(const std::string& path)
 
 bool Stagehand::WriteDeinstLogLine(const std::string& line)
 {
-    if (!IsRecordLine(line)) {
-        LogMessage("Setup::WriteDeinstLogLine refused a line with a line break (%s)", line.c_str());
+    // Only lines that the uninstaller acts on: a line break would plant further records,
+    // a path it refuses would leave its file for ever.
+    const RecordCheck check = CheckLineToWrite(line, GetSetupString("DestinationPath"), m_strWindowsDir);
+    if (!check.accepted) {
+        LogMessage("Setup::WriteDeinstLogLine refused %s (%s)", line.c_str(), check.reason);
         return Fail(SETUPERR_OPEN_DEINST_LOG);
     }
     if (m_fileDeinstLog.WriteLine(line) != line.size() + 2) {

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/PathUtil.h"
 #include "core/Registry.h"
+#include "core/RemovalRecord.h"
 #include "core/StringFormat.h"
 #include "core/StringUtil.h"
 
@@ -22,15 +23,31 @@ constexpr size_t kMaxUninstallKey = 508 - 1 - 10;
 constexpr size_t kMaxUninstallCommand = 800 - 1;
 constexpr size_t kMaxCompanyName = 249;
 
-// The uninstall command with its executable quoted, so a blank in the folder cannot make
-// Windows start a program of a shorter name.
-std::string QuotedCommand(const std::string& destination, const std::string& command)
+// Where the executable part of an uninstall command ends: after the first ".exe", ".com",
+// ".bat" or ".cmd" that a blank or the end follows, else at the first blank.
+size_t ExecutableEnd(const std::string& command)
 {
     std::string lower = command;
     for (char& c : lower)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    size_t exe = lower.find(".exe");
-    size_t end = exe == std::string::npos ? command.size() : exe + 4;
+    for (size_t at = 0; at + 4 <= lower.size(); ++at) {
+        const std::string tail = lower.substr(at, 4);
+        const bool program = tail == ".exe" || tail == ".com" || tail == ".bat" || tail == ".cmd";
+        if (program && (at + 4 == lower.size() || lower[at + 4] == ' '))
+            return at + 4;
+    }
+    const size_t blank = command.find(' ');
+    return blank == std::string::npos ? command.size() : blank;
+}
+
+// The uninstall command with its executable quoted, so a blank in the folder cannot make
+// Windows start a program of a shorter name. A command that brings its own quotes keeps
+// them; the folder goes inside.
+std::string QuotedCommand(const std::string& destination, const std::string& command)
+{
+    if (!command.empty() && command[0] == '"')
+        return "\"" + destination + command.substr(1);
+    const size_t end = ExecutableEnd(command);
     return "\"" + destination + command.substr(0, end) + "\"" + command.substr(end);
 }
 
@@ -132,11 +149,21 @@ bool Stagehand::RegistryAddUnInstall(const std::string& key, const std::string& 
                                      const std::string& command)
 {
     SendLogToForeman("RegistryAddUnInstall " + key + "/" + displayName + "/" + command);
+    const RecordCheck name = CheckRecordValue(RecordCode::UninstallKey, key, std::string(), std::string());
+    if (!name.accepted) {
+        LogMessage("RegistryAddUnInstall refused key name %s (%s)", key.c_str(), name.reason);
+        return false;
+    }
     const std::string uninstallCommand = QuotedCommand(GetSetupString("DestinationPath"), command);
     if (key.empty() || key.size() > kMaxUninstallKey || uninstallCommand.size() > kMaxUninstallCommand) {
         LogMessage("RegistryAddUnInstall key or command too long (%s)", key.c_str());
         return false;
     }
+
+    // Recorded before the key exists, so a run killed in between leaves no key unlisted. The
+    // key is ours either way: an existing one of that name is replaced below.
+    if (!WriteDeinstLogLine("RK " + key))
+        return false;
 
     HKEY rawParent = nullptr;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_READ | KEY_WRITE, &rawParent);
@@ -177,7 +204,7 @@ bool Stagehand::RegistryAddUnInstall(const std::string& key, const std::string& 
     }
     entry.reset();
     parent.Close();
-    return WriteDeinstLogLine("RK " + key);
+    return true;
 }
 
 bool Stagehand::AddPathReference(const std::string& folder)
@@ -192,10 +219,11 @@ bool Stagehand::AddPathReference(const std::string& folder)
         count = "1";
     else
         return true;
-    // Without its count the line would let an uninstall count down what was never raised.
-    if (!RegWriteString(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str(), count.c_str())) {
+    // Recorded before the count is raised, so a run killed in between leaves no count that
+    // no uninstall would ever take back.
+    if (!WriteDeinstLogLine("SD " + folder))
+        return false;
+    if (!RegWriteString(HKEY_LOCAL_MACHINE, key.c_str(), valueName.c_str(), count.c_str()))
         LogMessage("Setup::AddPathReference could not count %s", folder.c_str());
-        return true;
-    }
-    return WriteDeinstLogLine("SD " + folder);
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/PathUtil.h"
 #include "core/Process.h"
+#include "core/RemovalRecord.h"
 #include "core/ShellLink.h"
 
 namespace {
@@ -164,8 +165,9 @@ bool Stagehand::CreateProgramGroups()
         if (!programsFolder(SETUPERR_CREATE_DIRECTORY, programs))
             return false;
         std::string group = ExpandPlaceholders(entry.m_strArg1);
-        std::string folder = programs + group;
-        if (!IsSafeRelativePath(group) || !CreateSubDir(folder)) {
+        // Counted and recorded as Windows resolves it ('/' becomes '\\').
+        std::string folder = IsSafeRelativePath(group) ? CanonicalPath(programs + group) : std::string();
+        if (folder.empty() || !CreateSubDir(folder)) {
             LogMessage("CreateProgramGroups failed (%s)", folder.c_str());
             return Fail(SETUPERR_CREATE_DIRECTORY);
         }
@@ -177,13 +179,13 @@ bool Stagehand::CreateProgramGroups()
                 return false;
             std::string name = ExpandPlaceholders(entry.m_strArg2);
             std::string target = GetSetupString("DestinationPath") + entry.m_strArg1;
-            if (!IsSafeRelativePath(name) || !CreateProgramsShortcut(name.c_str(), target.c_str(),
-                                                                     entry.m_strArg3.c_str(), nullptr, 0, perUser)) {
+            const std::string link = IsSafeRelativePath(name) ? CanonicalPath(programs + name + ".lnk") : std::string();
+            // Recorded before it exists, so a run killed in between leaves nothing unlisted.
+            if (link.empty() || !WriteDeinstLogLine("NC " + link) ||
+                !CreateProgramsShortcut(name.c_str(), target.c_str(), entry.m_strArg3.c_str(), nullptr, 0, perUser)) {
                 LogMessage("CreateProgramLink failed");
                 return Fail(SETUPERR_CREATE_SHORTCUT);
             }
-            if (!WriteDeinstLogLine("NC " + programs + name + ".lnk"))
-                return false;
         } else if (entry.m_nType == UrlShortcut) {
             std::string programs;
             if (!programsFolder(SETUPERR_CREATE_SHORTCUT, programs))
@@ -192,9 +194,15 @@ bool Stagehand::CreateProgramGroups()
             std::string name = ExpandPlaceholders(entry.m_strArg2);
             std::string path = programs + group + "\\" + name + ".url";
             LogMessage("CreateURL %s", path.c_str());
+            const bool safe = IsSafeRelativePath(name) && (group.empty() || IsSafeRelativePath(group));
+            if (safe)
+                path = CanonicalPath(path);
+            if (!safe || path.empty() || !WriteDeinstLogLine("NC " + path)) {
+                LogMessage("CreateURL failed (could not open file %s)", path.c_str());
+                return Fail(SETUPERR_CREATE_SHORTCUT);
+            }
             KZ::IO::FileStream file;
-            if (!IsSafeRelativePath(name) || (!group.empty() && !IsSafeRelativePath(group)) ||
-                !file.Open(path.c_str(), StreamMode::Write)) {
+            if (!file.Open(path.c_str(), StreamMode::Write)) {
                 LogMessage("CreateURL failed (could not open file %s)", path.c_str());
                 return Fail(SETUPERR_CREATE_SHORTCUT);
             }
@@ -204,8 +212,6 @@ bool Stagehand::CreateProgramGroups()
                 return Fail(SETUPERR_CREATE_SHORTCUT);
             }
             file.Close();
-            if (!WriteDeinstLogLine("NC " + path))
-                return false;
         }
     }
     SendToForeman("PROGRESS 85");

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/PathUtil.h"
+#include "core/RemovalRecord.h"
 #include "core/StringFormat.h"
 
 #include <zlib.h>
@@ -210,11 +211,17 @@ bool Stagehand::WritePartOfUN2()
             m_strScreenSaverName = name;
             line = "WC " + name;
         } else if (!importSaver && FindAppFolder(name, folder)) {
-            target = ExpandPlaceholders(folder + name);
+            // A folder from the setup info may climb ("<DP>..\\x\\") or use '/': the file goes
+            // where Windows resolves it, and that path is recorded and its folders counted.
+            target = CanonicalPath(ExpandPlaceholders(folder + name));
+            if (target.empty()) {
+                LogMessage("Setup::WritePartOfUN2 folder %s of %s is no full path", folder.c_str(), name.c_str());
+                return Fail(SETUPERR_CREATE_DIRECTORY);
+            }
             line = "NC " + target;
         } else {
             target = destination + name;
-            line = "NC " + name;
+            line = "NC " + NewFileArgument(destination, name);
         }
         if (!WriteDeinstLogLine(line))
             return false;
@@ -258,13 +265,21 @@ bool Stagehand::WriteSingleFiles()
             LogMessage("Setup::WritePartOfUN2 m_fileSingleSource.Open %s failed.", sourcePath.c_str());
             return Fail(SETUPERR_OPEN_SINGLE_SOURCE);
         }
-        std::string targetPath = ExpandPlaceholders("<DP>" + name);
+        const std::string destination = GetSetupString("DestinationPath");
+        std::string targetPath = destination + name;
         std::string folder;
         bool redirected = FindAppFolder(name, folder);
         if (redirected) {
-            targetPath = ExpandPlaceholders(folder + name);
+            targetPath = CanonicalPath(ExpandPlaceholders(folder + name));
             LogMessage("Replacement path %s", targetPath.c_str());
+            if (targetPath.empty()) {
+                LogMessage("Setup::WriteSingleFiles folder %s of %s is no full path", folder.c_str(), name.c_str());
+                return Fail(SETUPERR_CREATE_DIRECTORY);
+            }
         }
+        // Recorded before the file exists, so a run killed in between leaves nothing unlisted.
+        if (!WriteDeinstLogLine("NC " + (redirected ? targetPath : NewFileArgument(destination, name))))
+            return false;
 
         KZ::IO::FileStream target;
         std::string targetFolder;
@@ -278,8 +293,6 @@ bool Stagehand::WriteSingleFiles()
         case TargetResult::Opened:
             break;
         }
-        if (!WriteDeinstLogLine("NC " + (redirected ? targetPath : name)))
-            return false;
         if (!CopyStream(source, target, static_cast<unsigned>(source.GetSize())))
             return Fail(SETUPERR_COPY_STREAM);
     }

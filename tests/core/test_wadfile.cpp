@@ -5,9 +5,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of the program is counted while a test asks for it, so the memory a
+// directory takes can be measured exactly.
+namespace {
+bool g_countAllocations = false;
+size_t g_allocatedBytes = 0;
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (g_countAllocations)
+        g_allocatedBytes += size;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_countAllocations)
+        g_allocatedBytes += size;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+void operator delete[](void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -308,6 +338,36 @@ TEST_P(WADFileTest, TotalSizeDoesNotWrap)
     ASSERT_TRUE(m_fixture.Open(wad, bytes));
     EXPECT_EQ(wad.GetTotalSize(), 2ull * 0xFFFFFFFFull + 2);
     EXPECT_TRUE(wad.IsComplete());
+}
+
+// A directory of empty entries packs to almost nothing: half a megabyte of packed zeros
+// announces 33 million of them. Each takes 16 bytes of the archive and may take no more
+// of memory, or the 32-bit worker cannot hold the directory of what it inflated.
+TEST_P(WADFileTest, DirectoryTakesNoMoreMemoryThanItsBytes)
+{
+    const uint32_t count = 1000000;
+    std::string bytes = WadHeader(count);
+    bytes.resize(bytes.size() + size_t(count) * 16, '\0');
+    WADFile wad;
+    g_allocatedBytes = 0;
+    g_countAllocations = true;
+    const bool opened = m_fixture.Open(wad, bytes);
+    g_countAllocations = false;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(wad.GetCount(), count);
+    EXPECT_TRUE(wad.IsComplete());
+    EXPECT_EQ(wad.GetName(count - 1), "");
+    // The file source also holds a copy of the bytes on their way in; the directory's part
+    // is the same for both.
+    const size_t source = GetParam() == Source::Memory ? bytes.size() : 0;
+    EXPECT_LE(g_allocatedBytes, source + size_t(count) * 16 + 1024 * 1024);
+
+    // Names stay readable once a memory archive is closed, as the directory does.
+    WADFile named;
+    ASSERT_TRUE(m_fixture.Open(named, BuildWad(SampleEntries())));
+    named.Close();
+    EXPECT_EQ(named.GetName(1), "data\\maps\\level1.map");
+    EXPECT_EQ(named.FindIndex("readme.txt"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, WADFileTest, ::testing::Values(Source::Memory, Source::File),

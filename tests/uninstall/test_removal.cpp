@@ -172,6 +172,65 @@ TEST(RemovalPass, KeepsOutOfJunctions)
     EXPECT_TRUE(PathExists(outside / "precious.txt"));
 }
 
+namespace
+{
+// A symbolic link made on the Unix side, as Wine shows it: a reparse point that
+// GetFinalPathNameByHandle resolves. Wine cannot make one from the Windows side
+// (CreateSymbolicLinkW succeeds and makes nothing), so ln does it, started as a Unix program.
+bool MakeUnixLink(const std::string& link, const std::string& target)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName =
+        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
+    if (!unixName)
+        return false;
+    auto convert = [&](const std::string& path) {
+        char* name = unixName(std::wstring(path.begin(), path.end()).c_str());
+        std::string text = name ? name : "";
+        HeapFree(GetProcessHeap(), 0, name);
+        return text;
+    };
+    const std::string command = "Z:\\bin\\ln -s \"" + convert(target) + "\" \"" + convert(link) + "\"";
+    ChildProcess ln;
+    if (!ln.Start(command))
+        return false;
+    // The Unix program's handle is signalled at once; the link appears when ln has run.
+    for (int i = 0; i < 100; ++i)
+    {
+        const DWORD attributes = GetFileAttributesA(link.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        Sleep(50);
+    }
+    return false;
+}
+} // namespace
+
+TEST(RemovalPass, KeepsOutOfLinksAnywhereOnTheFolderPath)
+{
+    ScratchDir product;
+    ScratchDir outside;
+    ASSERT_TRUE(CreateDirectoryA((outside / "deep").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(outside / "deep\\precious.txt", "keep"));
+    ASSERT_TRUE(WriteBytes(outside / "top.txt", "keep"));
+    ASSERT_TRUE(CreateDirectoryA((product / "saves").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(product / "saves\\ours.sav", "x"));
+    ASSERT_TRUE(MakeUnixLink(product / "saves\\mid", outside.Path().substr(0, outside.Path().size() - 1)));
+
+    App app(product.Path());
+    LogCapture capture;
+    // The link is in the middle of the first path and at the end of the second.
+    app.m_listLines = {"KD " + product / "saves\\mid\\deep\\", "KD " + product / "saves\\mid\\",
+                       "KD " + product / "saves\\"};
+    EXPECT_TRUE(app.RemoveAll());
+    EXPECT_TRUE(PathExists(outside / "deep\\precious.txt"));
+    EXPECT_TRUE(PathExists(outside / "top.txt"));
+    EXPECT_FALSE(PathExists(product / "saves\\ours.sav")) << "the product's own folder is still emptied";
+    EXPECT_TRUE(AnyLineContains(capture, "Refused KD line (reparse point)"));
+    RemoveDirectoryA((product / "saves\\mid").c_str());
+    DeleteFileA((product / "saves\\mid").c_str());
+}
+
 TEST(PathReference, CountsDownAndRemovesTheLastOne)
 {
     struct Case

@@ -126,6 +126,38 @@ TEST(UninstallWizard, InfoProgressDoneThenTheBatchCleansUp)
     DeleteFileA(added[0].substr(0, added[0].size() - 4).c_str());
 }
 
+TEST(UninstallWizard, TwoQuickEntersStillRemoveBeforeTheDonePage)
+{
+    Installed product;
+    const std::vector<std::string> before = UninstallBatches();
+    ChildProcess child;
+    ASSERT_TRUE(product.Start(child));
+    HWND frame = WaitForProcessWindow(child.Id(), "#32770", 20000);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(WaitForDescendant(frame, 1014, 10000), nullptr);
+    // Both presses are queued before the progress page's first tick can come.
+    HWND next = GetDlgItem(frame, IDOK);
+    PostMessageA(next, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(next, WM_KEYDOWN, VK_RETURN, 0);
+    HWND done = WaitForDescendant(frame, 1019, 20000);
+    ASSERT_NE(done, nullptr) << "the done page did not come";
+    EXPECT_EQ(TextOfW(done), Pick(L"Testgame wurde erfolgreich entfernt!", L"Testgame was removed successfully!"));
+    // The pass runs in the tick that shows the done page, so it may still be at work.
+    for (const char* name : {"game.exe", "data\\level.dat", "deinst.log"})
+        EXPECT_TRUE(WaitUntilGone(product.game + name, 10000)) << name << ": the done page came without the removal";
+
+    Click(frame, IDOK);
+    EXPECT_EQ(child.Wait(20000), 0u);
+    std::vector<std::string> after = UninstallBatches();
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    for (const std::string& batch : added)
+    {
+        WaitUntilGone(batch, 20000);
+        DeleteFileA(batch.substr(0, batch.size() - 4).c_str());
+    }
+}
+
 TEST(UninstallWizard, CancelAsksAndNoKeepsThePage)
 {
     Installed product;

@@ -1,6 +1,6 @@
 #pragma once
 // The fault suites' own front-end and uninstaller driver: the worker runs against a window
-// of the test process, which can end it by its handle after the k-th progress text; the
+// of the test process, which can end it by its handle after its k-th text; the
 // installed uninstaller is then driven through its wizard by control ids.
 
 #include "tests/support/TestPaths.h"
@@ -19,7 +19,7 @@ namespace fault_test
 struct WorkerRun
 {
     std::vector<std::string> texts; // every text the worker sent, in order
-    bool killed = false;            // ended by the test after the k-th progress text
+    bool killed = false;            // ended by the test after its k-th text
     bool timedOut = false;          // ended because it did not finish in time
     DWORD exitCode = 0;
 };
@@ -42,8 +42,8 @@ public:
     TestForeman(const TestForeman&) = delete;
     TestForeman& operator=(const TestForeman&) = delete;
 
-    // Runs the worker on the setup info; killAt > 0 ends it by TerminateProcess while it
-    // waits on its killAt-th progress text. Every run is bounded by timeoutMs.
+    // Runs the worker on the setup info; killAt > 0 ends it by TerminateProcess once its
+    // killAt-th text has arrived. Every run is bounded by timeoutMs.
     // script lines go to the worker as 1717 messages while its WORKER text is handled.
     WorkerRun Run(const std::string& setupInfo, int killAt = 0, DWORD timeoutMs = 30000,
                   const std::vector<std::string>& script = {})
@@ -51,7 +51,7 @@ public:
         m_run = WorkerRun();
         m_script = script;
         m_killAt = killAt;
-        m_progressSeen = 0;
+        m_textsSeen = 0;
         char hex[32];
         snprintf(hex, sizeof(hex), "%" PRIXPTR, reinterpret_cast<uintptr_t>(m_hwnd));
         const std::string exe = BinDir() + "Stagehand.exe";
@@ -106,8 +106,8 @@ private:
             self->m_run.texts.push_back(text);
             if (text.rfind("WORKER ", 0) == 0)
                 self->SendScript(text.substr(7));
-            if (text.rfind("PROGRESS ", 0) == 0 && ++self->m_progressSeen == self->m_killAt && self->m_worker) {
-                // The worker sits in its SendMessage: it dies between two of its steps' texts.
+            if (++self->m_textsSeen == self->m_killAt && self->m_worker) {
+                // The worker dies somewhere after this text: inside a step or between two.
                 TerminateProcess(self->m_worker, 77);
                 WaitForSingleObject(self->m_worker, 5000);
                 self->m_run.killed = true;
@@ -134,7 +134,7 @@ private:
     HANDLE m_worker = nullptr;
     WorkerRun m_run;
     int m_killAt = 0;
-    int m_progressSeen = 0;
+    int m_textsSeen = 0;
 };
 
 // Runs dest\uninstall.exe through info, progress and done page, then waits until its batch

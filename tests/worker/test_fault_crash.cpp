@@ -1,6 +1,8 @@
-// Crash consistency: the worker is killed after its k-th progress text, for k across the
-// whole run; the uninstaller run afterwards must remove every file, link, key and count
-// the install made, because each record line is written before its file is created.
+// Crash consistency: the worker is killed after its k-th text, for every k of a whole run;
+// the uninstaller run afterwards must remove every file, link, key and count the install
+// made, because each record line is written before what it names is created. Folders are
+// recorded only by the last step, so a killed run leaves the folders it made: empty, and
+// nothing else.
 
 #include "tests/support/WadWriter.h"
 #include "tests/worker/FaultHelpers.h"
@@ -81,15 +83,40 @@ protected:
         return left;
     }
 
-    std::vector<std::string> FoldersLeft() const
+    // Folders that remain but are not empty folders this install made.
+    std::vector<std::string> UnexpectedFolders() const
     {
-        std::vector<std::string> left;
-        for (const std::string& folder :
-             {m_destination + "data\\levels", m_destination + "data", m_destination + "docs", m_destination,
-              m_group + "Title", m_group})
-            if (PathExists(folder))
-                left.push_back(folder);
-        return left;
+        const std::string title = m_destination.substr(0, m_destination.size() - 1);
+        const std::set<std::string> made = {m_dir / "dest",        m_dir / "dest\\Maker", title,
+                                            title + "\\data",      title + "\\data\\levels", title + "\\docs",
+                                            m_group + "Title",     m_group.substr(0, m_group.size() - 1)};
+        std::vector<std::string> unexpected;
+        for (const std::string& root : {m_dir / "dest", m_group.substr(0, m_group.size() - 1)})
+            CollectFolders(root, made, unexpected);
+        return unexpected;
+    }
+
+    static void CollectFolders(const std::string& folder, const std::set<std::string>& made,
+                               std::vector<std::string>& unexpected)
+    {
+        if (!PathExists(folder))
+            return;
+        if (!made.count(folder))
+            unexpected.push_back(folder + " (not made by the install)");
+        WIN32_FIND_DATAA data{};
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            const std::string name = data.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                CollectFolders(folder + "\\" + name, made, unexpected);
+            else
+                unexpected.push_back(folder + "\\" + name + " (a file)");
+        } while (FindNextFileA(search, &data));
+        FindClose(search);
     }
 
     ScratchDir m_dir;
@@ -98,53 +125,47 @@ protected:
     WadEntries m_entries;
 };
 
-int CountProgress(const std::vector<std::string>& texts)
-{
-    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
-                                          [](const std::string& t) { return t.rfind("PROGRESS ", 0) == 0; }));
-}
 } // namespace
 
 TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
 {
     TestForeman foreman;
-    // A full run first: how many progress texts there are, and that the product installs.
+    // A full run first: how many texts there are, and that the product installs.
     WorkerRun full = foreman.Run(WriteProduct());
     ASSERT_FALSE(full.timedOut);
     ASSERT_FALSE(full.texts.empty());
     ASSERT_EQ(full.texts.back(), "PROGRESS 100");
     ASSERT_TRUE(PathExists(m_destination + "uninstall.exe"));
-    const int total = CountProgress(full.texts);
+    const int total = static_cast<int>(full.texts.size());
+    std::string uninstaller;
+    ASSERT_TRUE(ReadBytes(BinDir() + "uninstall.exe", uninstaller));
     std::string failure;
     ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
+    for (int i = 0; i < 50 && PathExists(m_destination); ++i)
+        Sleep(100);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    EXPECT_FALSE(PathExists(m_dir / "dest")) << "a whole install counts its folders and the batch removes them";
     CleanSystem();
 
-    std::set<std::string> foldersLeftBehind;
-    for (int k = 1; k < total; k += 2) {
-        SCOPED_TRACE("killed after progress text " + std::to_string(k));
+    for (int k = 1; k < total; ++k) {
+        SCOPED_TRACE("killed after text " + std::to_string(k) + " (" + full.texts[k - 1] + ")");
         WorkerRun run = foreman.Run(WriteProduct(), k);
-        ASSERT_TRUE(run.killed) << "the run ended before its progress text " << k;
-        ASSERT_EQ(CountProgress(run.texts), k);
+        ASSERT_TRUE(run.killed) << "the run ended before its text " << k;
 
         if (PathExists(m_destination + "deinst.log")) {
-            // Before step 8 there is no uninstaller yet; the user would run one from the setup.
-            if (!PathExists(m_destination + "uninstall.exe")) {
-                ASSERT_TRUE(CopyFileA((BinDir() + "uninstall.exe").c_str(), (m_destination + "uninstall.exe").c_str(),
-                                      FALSE));
+            // Before step 8 has finished there is no whole uninstaller yet; the user would run
+            // the one of the setup.
+            std::string installed;
+            if (!ReadBytes(m_destination + "uninstall.exe", installed) || installed != uninstaller) {
+                ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
             }
             ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
+            // The batch deletes deinst.ver right after the uninstaller.
+            for (int i = 0; i < 50 && PathExists(m_destination + "deinst.ver"); ++i)
+                Sleep(100);
         }
-        for (int i = 0; i < 50 && PathExists(m_destination); ++i)
-            Sleep(100); // the batch removes the folders after the uninstaller has ended
-        std::vector<std::string> left = Leftovers();
-        EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
-        for (const std::string& folder : FoldersLeft())
-            foldersLeftBehind.insert(folder + " (k=" + std::to_string(k) + ")");
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(UnexpectedFolders(), std::vector<std::string>{});
         CleanSystem();
     }
-    if (!foldersLeftBehind.empty())
-        GTEST_SKIP() << "files, links, keys and counts are gone, but folders made before step 12 stay: their SD "
-                        "lines are written only by step 12, so the uninstaller of a cut-short install does not "
-                        "know them: "
-                     << ::testing::PrintToString(foldersLeftBehind);
 }

@@ -1,8 +1,7 @@
-// Disk full: an install onto a drive too small for the product must end with its error
-// code and "PROGRESS 100", never as a success, and the uninstaller must then remove what
-// was written. Needs a small drive prepared outside the test (Wine cannot mount one):
-//   mount -t tmpfs -o size=8m tmpfs /mnt/kzsmall && ln -s /mnt/kzsmall "$WINEPREFIX/dosdevices/t:"
-//   KZ_FAULT_SMALL_DRIVE='T:\' tools/wine-test <build> -R fault_diskfull
+// Disk full: an install onto a drive that fills up must end with the error code of the write
+// that came short and "PROGRESS 100", never as a success, and the uninstaller must then
+// remove what was written. tools/wine-test maps a small tmpfs as drive T: when it runs as
+// root and names it in KZ_FAULT_SMALL_DRIVE; the suite skips only without that drive.
 
 #include "tests/support/WadWriter.h"
 #include "tests/worker/FaultHelpers.h"
@@ -14,54 +13,92 @@
 
 using namespace fault_test;
 
-TEST(DiskFull, InstallReportsTheErrorAndTheRemovalCleansUp)
+namespace
 {
-    char drive[MAX_PATH] = {};
-    if (!GetEnvironmentVariableA("KZ_FAULT_SMALL_DRIVE", drive, sizeof(drive)))
-        GTEST_SKIP() << "KZ_FAULT_SMALL_DRIVE is not set: mount a small tmpfs, map it as a Wine drive and set the "
-                        "variable to its root (see the top of this file)";
-    ULARGE_INTEGER freeBytes{}, total{}, totalFree{};
-    ASSERT_TRUE(GetDiskFreeSpaceExA(drive, &freeBytes, &total, &totalFree)) << drive;
-    if (freeBytes.QuadPart > 64ull * 1024 * 1024)
-        GTEST_SKIP() << drive << " has more than 64 MB free; the test wants a small drive";
+// tmpfs hands out whole pages.
+constexpr uint64_t kPage = 4096;
 
-    // Room for the uninstaller is held by a file of the test's own and given back after the
-    // install, since the worker fails before it writes its uninstaller.
+std::string EnvText(const char* name)
+{
+    char text[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA(name, text, sizeof(text));
+    return n && n < sizeof(text) ? std::string(text, n) : std::string();
+}
+
+uint64_t FreeBytes(const std::string& drive)
+{
+    ULARGE_INTEGER freeBytes{}, total{}, totalFree{};
+    return GetDiskFreeSpaceExA(drive.c_str(), &freeBytes, &total, &totalFree) ? freeBytes.QuadPart : 0;
+}
+
+std::string ErrorText(const WorkerRun& run)
+{
+    const auto error = std::find_if(run.texts.begin(), run.texts.end(),
+                                    [](const std::string& t) { return t.rfind("ERROR ", 0) == 0; });
+    return error == run.texts.end() ? "no error" : *error;
+}
+} // namespace
+
+TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
+{
+    const std::string drive = EnvText("KZ_FAULT_SMALL_DRIVE");
+    if (drive.empty())
+        GTEST_SKIP() << "no small drive: " << EnvText("KZ_FAULT_SMALL_DRIVE_MISSING");
     std::string uninstaller;
     ASSERT_TRUE(ReadBytes(BinDir() + "uninstall.exe", uninstaller));
-    const std::string reserve = std::string(drive) + "kzdiskfull.reserve";
-    ASSERT_TRUE(WriteBytes(reserve, std::string(uninstaller.size() + 256 * 1024, 'r'))) << "drive too small";
-    ASSERT_TRUE(GetDiskFreeSpaceExA(drive, &freeBytes, &total, &totalFree));
+    const uint64_t driveFree = FreeBytes(drive);
+    ASSERT_GT(driveFree, uninstaller.size() + 64 * kPage) << drive << " is too small";
+    ASSERT_LT(driveFree, 64ull * 1024 * 1024) << drive << " is no small drive";
 
+    // One page for deinst.log, one for small.txt, 16 for big.bin, one for deinst.ver, then
+    // uninstall.exe: the free pages left to the install decide which write comes short.
+    const WadEntries entries = {{"small.txt", "one"}, {"big.bin", RandomBytes(16 * kPage, 5)}};
+    struct Case
+    {
+        const char* what;
+        uint64_t freePages;
+        const char* error;
+    } cases[] = {
+        {"deinst.log line", 0, "ERROR 1"},
+        {"archive entry", 10, "ERROR 5"},
+        {"deinst.ver", 18, "ERROR 7"},
+        {"uninstall.exe", 19, "ERROR 18"},
+    };
     ScratchDir setupDir;
-    const std::string destination = std::string(drive) + "kzdiskfull\\Title\\";
-    // Small files first, so the record and some files fit before the big one runs out of room.
-    const WadEntries entries = {{"small1.txt", "one"},
-                                {"small2.txt", "two"},
-                                {"big.bin", RandomBytes(static_cast<size_t>(freeBytes.QuadPart) + 1024 * 1024, 5)}};
-    ASSERT_TRUE(WriteBytes(setupDir / "data.kzc", CompressedArchive(BuildWad(entries))));
-    ASSERT_TRUE(WriteBytes(setupDir / "setup.txt", "DestinationPath " + destination +
-                                                     "\r\nApplicationName Title\r\nCompanyName KZDiskFull\r\n"
-                                                     "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
-                                                     setupDir / "data.kzc\r\n"));
-    TestForeman foreman;
-    WorkerRun run = foreman.Run(setupDir / "setup.txt", 0, 60000);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_FALSE(run.texts.empty());
-    EXPECT_EQ(run.texts.back(), "PROGRESS 100");
-    EXPECT_TRUE(std::any_of(run.texts.begin(), run.texts.end(),
-                            [](const std::string& t) { return t.rfind("ERROR ", 0) == 0; }))
-        << "a full disk was reported as success";
+    const std::string archive = CompressedArchive(BuildWad(entries));
+    const std::string destination = drive + "kzdiskfull\\Title\\";
+    const std::string filler = drive + "kzdiskfull.filler";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBytes(setupDir / "setup.txt", "DestinationPath " + destination +
+                                                         "\r\nApplicationName Title\r\nCompanyName KZDiskFull\r\n"
+                                                         "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
+                                                         setupDir / "data.kzc\r\n"));
+        ASSERT_TRUE(WriteBytes(setupDir / "data.kzc", archive)); // the worker deletes it once inflated
+        // The folders take no pages of their own; make them first so only files count.
+        ASSERT_TRUE(CreateDirectoryA((drive + "kzdiskfull").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(destination.c_str(), nullptr));
+        const uint64_t freePages = FreeBytes(drive) / kPage;
+        ASSERT_GE(freePages, c.freePages);
+        ASSERT_TRUE(WriteBytes(filler, std::string(static_cast<size_t>((freePages - c.freePages) * kPage), 'f')));
+        ASSERT_EQ(FreeBytes(drive) / kPage, c.freePages);
 
-    ASSERT_TRUE(PathExists(destination + "deinst.log"));
-    DeleteFileA(reserve.c_str());
-    if (!PathExists(destination + "uninstall.exe")) {
+        TestForeman foreman;
+        WorkerRun run = foreman.Run(setupDir / "setup.txt", 0, 60000);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_FALSE(run.texts.empty());
+        EXPECT_EQ(run.texts.back(), "PROGRESS 100");
+        EXPECT_EQ(ErrorText(run), c.error) << "a full disk must not pass for success";
+
+        // The uninstaller of the setup stands in when the worker did not get to write its own.
+        ASSERT_TRUE(DeleteFileA(filler.c_str()));
         ASSERT_TRUE(WriteBytes(destination + "uninstall.exe", uninstaller));
+        std::string failure;
+        ASSERT_TRUE(RunUninstaller(destination, failure)) << failure;
+        for (const auto& entry : entries)
+            EXPECT_FALSE(PathExists(destination + entry.first)) << entry.first;
+        for (const char* name : {"deinst.log", "deinst.ver", "uninstall.exe"})
+            EXPECT_FALSE(PathExists(destination + name)) << name;
+        RemoveTree(drive + "kzdiskfull");
     }
-    std::string failure;
-    ASSERT_TRUE(RunUninstaller(destination, failure)) << failure;
-    for (const auto& entry : entries)
-        EXPECT_FALSE(PathExists(destination + entry.first)) << entry.first;
-    EXPECT_FALSE(PathExists(destination + "deinst.log"));
-    RemoveTree(std::string(drive) + "kzdiskfull");
 }

@@ -101,7 +101,10 @@ TEST(WorkerMessages, SetupInfoLinesArriveOnlyWithTheirOwnCode)
     };
     EXPECT_EQ(send(1717, "DestinationPath C:\\Games\\Title\\"), 1);
     EXPECT_EQ(worker.GetSetupString("DestinationPath"), "C:\\Games\\Title\\");
+    // A front-end that ends its lines with CR LF: one CR goes, as from a line of the file.
     EXPECT_EQ(send(1717, "ApplicationName Game\r"), 1);
+    EXPECT_EQ(worker.GetSetupString("ApplicationName"), "Game");
+    EXPECT_EQ(send(1717, "ApplicationName Game\r\r"), 1);
     EXPECT_EQ(worker.GetSetupString("ApplicationName"), "Game\r");
     // The line is exactly cbData bytes: nothing behind them is read.
     std::string longer = "CompanyName MakerXYZ";

@@ -139,8 +139,9 @@ TEST_F(RegistryStepTest, UninstallKeyThatCannotBeReplacedFailsWithNine)
     EXPECT_TRUE(m_log.Contains("RegCreateKeyEx 2nd returned 2"));
     EXPECT_TRUE(m_log.Contains("RegistryAddUnInstall failed"));
     EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestB") + "\\Sub"));
-    // The entry before stays, no count is written.
-    EXPECT_EQ(Record(), "PN \r\nCN KZTestCo\r\nRK KZTestA\r\n");
+    // The entry before stays, no count is written. Each key is recorded before it is made,
+    // so the one that failed has its line too: the install was replacing that key.
+    EXPECT_EQ(Record(), "PN \r\nCN KZTestCo\r\nRK KZTestA\r\nRK KZTestB\r\n");
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kCountKey));
 }
 

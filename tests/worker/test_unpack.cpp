@@ -313,7 +313,8 @@ TEST_F(StepTest, ScreenSaverAndRedirectTargets)
     EXPECT_EQ(FileBytes(Dest() + "game.exe"), "game");
     EXPECT_EQ(FileBytes(Dest() + "sc"), "two");
     EXPECT_EQ(m_worker.GetScreenSaverName(), saver);
-    EXPECT_EQ(Record(), "PN \r\nCN \r\nWC " + saver + "\r\nNC game.exe\r\nNC sc\r\n");
+    // A two-letter name would read back as an empty value: it is recorded by its full path.
+    EXPECT_EQ(Record(), "PN \r\nCN \r\nWC " + saver + "\r\nNC game.exe\r\nNC " + Dest() + "sc\r\n");
 
     ScratchDir dir;
     Stagehand plain;
@@ -326,7 +327,8 @@ TEST_F(StepTest, ScreenSaverAndRedirectTargets)
     ASSERT_TRUE(plain.CheckAndOpenResource() && plain.DecompressPart() && plain.WritePartOfUN2());
     plain.CloseRemovalRecord();
     EXPECT_EQ(FileBytes(dir / "d\\" + saver), "saver");
-    std::string redirected = dir / "d\\..\\elsewhere\\game.exe";
+    // Recorded where Windows puts it, so the uninstaller accepts the line.
+    std::string redirected = dir / "elsewhere\\game.exe";
     EXPECT_EQ(FileBytes(dir / "elsewhere\\game.exe"), "game");
     EXPECT_EQ(plain.GetScreenSaverName(), "");
     EXPECT_EQ(FileBytes(dir / "d\\deinst.log"), "PN \r\nCN \r\nNC " + saver + "\r\nNC " + redirected + "\r\n");
@@ -420,9 +422,13 @@ TEST_F(StepTest, SingleFilesCopyFromTheSetupFolder)
     EXPECT_EQ(FileBytes(Dest() + "readme.txt"), "read me");
     EXPECT_EQ(FileBytes(Dest() + "docs\\manual.pdf"), "manual");
     EXPECT_EQ(FileBytes(m_dir / "shared\\bin\\runtime.dll"), FileBytes(setup + "runtime.dll"));
-    EXPECT_EQ(Record(), "PN \r\nCN \r\nNC readme.txt\r\nNC docs\\manual.pdf\r\nNC " + Dest() +
-                            "..\\shared\\bin\\runtime.dll\r\n");
-    EXPECT_TRUE(m_log.Contains("Replacement path " + Dest() + "..\\shared\\bin\\runtime.dll"));
+    // The climbing folder is written, recorded and counted where Windows resolves it.
+    const std::string redirected = m_dir / "shared\\bin\\runtime.dll";
+    EXPECT_EQ(Record(), "PN \r\nCN \r\nNC readme.txt\r\nNC docs\\manual.pdf\r\nNC " + redirected + "\r\n");
+    EXPECT_TRUE(m_log.Contains("Replacement path " + redirected));
+    for (const std::string& folder : m_worker.GetReferencedDirs())
+        EXPECT_EQ(folder.find(".."), std::string::npos) << folder;
+    EXPECT_EQ(m_worker.GetReferencedDirs().count(m_dir / "shared\\bin"), 1u);
 }
 
 TEST_F(StepTest, SingleFileFailures)

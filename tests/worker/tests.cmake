@@ -9,4 +9,9 @@ endif()
 
 # gameux reads the game definition through mshtml's res: protocol, which the default
 # overrides of the test runner switch off.
-set_property(TEST worker_test_install worker_test_cleanup APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree=")
+set_property(TEST worker_test_install worker_test_cleanup APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree,winemenubuilder.exe=")
+
+# The crash suite kills the worker after each of its texts and runs the uninstaller each time.
+if(TEST worker_test_fault_crash)
+    set_tests_properties(worker_test_fault_crash PROPERTIES TIMEOUT 900)
+endif()

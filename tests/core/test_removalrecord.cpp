@@ -1,7 +1,7 @@
 // The check every removal-record line passes: a hostile record must not reach beyond what
 // an install of the product can have created.
 
-#include "uninstall/RecordCheck.h"
+#include "core/RemovalRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +77,63 @@ TEST(RecordCheck, KeepsAwayFromADriveRootDestination)
 {
     EXPECT_FALSE(CheckRecordValue("KD", "C:\\", "C:\\", kWin).accepted);
     EXPECT_FALSE(CheckRecordValue("KD", "C:\\Windows\\", "C:\\", kWin).accepted);
+}
+
+// The writer puts down only lines that read back as written and pass the reader's check.
+TEST(RecordCheck, LinesToWrite)
+{
+    const struct
+    {
+        std::string line;
+        bool accepted;
+    } cases[] = {
+        {"PN Title", true},
+        {"PN ", true},
+        {"CN ab", true}, // PN and CN are read from the fourth character on
+        {"PN Title\r", false},
+        {"IS", true},
+        {"NC game.exe", true},
+        {"NC ab", false}, // reads back as an empty value
+        {"NC " + kDest + "ab", true},
+        {"NC " + kDest + "..\\elsewhere\\game.exe", false},
+        {"NC C:\\Games\\elsewhere\\game.exe", true},
+        {"NC", false},
+        {"NCgame.exe", false},
+        {"SD C:\\Games\\Game\\", true},
+        {"SD C:\\Games\\Game\\..", false},
+        {"RK Title", true},
+        {"RK Maker\\Title", false},
+        {"RK a\r\nNC x.dll", false},
+    };
+    for (const auto& c : cases)
+    {
+        const RecordCheck check = CheckLineToWrite(c.line, kDest, kWin);
+        EXPECT_EQ(check.accepted, c.accepted) << ::testing::PrintToString(c.line);
+    }
+    EXPECT_EQ(MakeRecordLine("IS", ""), "IS");
+    EXPECT_EQ(MakeRecordLine("NC", "game.exe"), "NC game.exe");
+    EXPECT_EQ(NewFileArgument(kDest, "ab"), kDest + "ab");
+    EXPECT_EQ(NewFileArgument(kDest, "abc"), "abc");
+}
+
+TEST(RecordCheck, CanonicalPaths)
+{
+    const struct
+    {
+        const char* path;
+        const char* canonical;
+    } cases[] = {
+        {"C:\\Games\\Title\\..\\elsewhere\\", "C:\\Games\\elsewhere\\"},
+        {"C:\\Games\\Title\\sub/deeper/", "C:\\Games\\Title\\sub\\deeper\\"},
+        {"C:/Games/Title/", "C:\\Games\\Title\\"},
+        {"C:\\Games\\.\\Title", "C:\\Games\\Title"},
+        {"C:\\..\\..\\x", "C:\\x"},
+        {"Games\\Title\\", ""},
+        {"\\Games\\", ""},
+        {"C:Games\\", ""},
+        {"\\\\server\\share\\", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CanonicalPath(c.path), c.canonical) << c.path;
 }
