@@ -243,6 +243,25 @@ TEST(ImageFile, FailedWritesAreFailures)
     EXPECT_TRUE(capture.Contains("Fehler: Image.Save Could'nt save " + missing + "."));
 }
 
+// tools/wine-test maps an 8 MB drive as T: when it can (see tools/wine-env).
+TEST(ImageFile, AFullDiskIsAFailure)
+{
+    char drive[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("KZ_FAULT_SMALL_DRIVE", drive, sizeof(drive)) == 0)
+        GTEST_SKIP() << "no small drive";
+    const std::string path = std::string(drive) + "kz_image_full.img";
+    Image big(2048, 1024, 32, 0, 0); // 8 MiB of pixels and the header: one drive's worth and more
+    LogCapture capture;
+    EXPECT_FALSE(big.Save(path.c_str(), true, nullptr));
+    EXPECT_EQ(capture.CountStartingWith("Fehler: Image.Save Could'nt save " + path + "."), 1u);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(big.SaveAt(file));
+    CloseHandle(file);
+    EXPECT_EQ(capture.CountStartingWith("Fehler: Image.SaveAt Could'nt save Image."), 1u);
+    DeleteFileA(path.c_str());
+}
+
 TEST(ImageFile, ImageWithoutListSavedAsType5ReloadsWithoutList)
 {
     ScratchDir dir;
