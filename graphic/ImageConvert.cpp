@@ -20,9 +20,18 @@ struct ColorTable
     uint32_t rgb[256] = {};
 };
 
-uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
-uint32_t To555(uint32_t rgb) { return (rgb >> 19 & 0x1F) << 10 | (rgb >> 11 & 0x1F) << 5 | (rgb >> 3 & 0x1F); }
-uint32_t To565(uint32_t rgb) { return (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F); }
+uint32_t Pack(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r << 16 | g << 8 | b;
+}
+uint32_t To555(uint32_t rgb)
+{
+    return (rgb >> 19 & 0x1F) << 10 | (rgb >> 11 & 0x1F) << 5 | (rgb >> 3 & 0x1F);
+}
+uint32_t To565(uint32_t rgb)
+{
+    return (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F);
+}
 
 // Source values as 0x00RRGGBB, each by the source depth's rule.
 template <int From>
@@ -59,8 +68,9 @@ uint32_t MapValue(uint32_t v, const ColorTable& table)
 }
 
 template <int Depth>
-using StoreOf = std::conditional_t<Depth == 8, Word8,
-                std::conditional_t<Depth == 24, Word24, std::conditional_t<Depth == 32, Word32, Word16>>>;
+using StoreOf =
+    std::conditional_t<Depth == 8, Word8,
+                       std::conditional_t<Depth == 24, Word24, std::conditional_t<Depth == 32, Word32, Word16>>>;
 
 template <int From, int To>
 void MapPixels(const uint8_t* src, uint8_t* dst, size_t count, const ColorTable& table)
@@ -147,8 +157,8 @@ bool Image::Convert(uint8_t depth, const Palette* palette)
     m_nCompressListSize = 0;
 
     Image converted;
-    const bool built = converted.Create(m_width, m_height, depth, m_depth == 8 ? 0 : m_extra,
-                                        conversion->key(m_colorKey, table));
+    const bool built =
+        converted.Create(m_width, m_height, depth, m_depth == 8 ? 0 : m_extra, conversion->key(m_colorKey, table));
     if (built) {
         // 24 and 32 bits swap bytes only; the key stays as it was.
         if ((m_depth == 24 || m_depth == 32) && (depth == 24 || depth == 32))

@@ -258,8 +258,8 @@ Image* Image::GetSubImage(uint16_t x, uint16_t y, uint16_t width, uint16_t heigh
     const int columns = (int(x) + int(width) - 1 >= int(m_width)) ? int(m_width) - x : int(width);
     const int lastRow = std::min(int(y) + int(height) - 1, int(m_height) - 1);
     for (int row = y; row <= lastRow; ++row)
-        std::memcpy(sub->m_pData + size_t(row - y) * width * bytes,
-                    m_pData + (size_t(row) * m_width + x) * bytes, size_t(columns) * bytes);
+        std::memcpy(sub->m_pData + size_t(row - y) * width * bytes, m_pData + (size_t(row) * m_width + x) * bytes,
+                    size_t(columns) * bytes);
     return sub;
 }
 

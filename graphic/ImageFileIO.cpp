@@ -54,9 +54,9 @@ bool WriteToFile(HANDLE file, const void* data, uint64_t length)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     return InChunks(length, [&](uint64_t done, DWORD want) -> DWORD {
-        DWORD put = 0;
-        return WriteFile(file, p + done, want, &put, nullptr) ? put : 0;
-    }) == length;
+               DWORD put = 0;
+               return WriteFile(file, p + done, want, &put, nullptr) ? put : 0;
+           }) == length;
 }
 
 uint64_t StreamSource::Read(void* buffer, uint64_t length)

@@ -36,7 +36,10 @@ uint64_t ReadFromFile(HANDLE file, void* buffer, uint64_t length);
 bool WriteToFile(HANDLE file, const void* data, uint64_t length);
 
 // Little-endian fields of a header read in one block.
-inline uint16_t LoadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t LoadLE16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline uint32_t LoadLE32(const uint8_t* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;

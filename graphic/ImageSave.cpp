@@ -51,8 +51,8 @@ bool Image::Save(const char* path, bool withRunList, const Palette* palette) con
         const uint32_t size = m_hCompressList ? m_nCompressListSize : 0;
         uint8_t sizeField[4];
         StoreLE32(sizeField, size);
-        written = WriteToFile(file.Get(), sizeField, sizeof(sizeField)) &&
-                  WriteToFile(file.Get(), m_hCompressList, size);
+        written =
+            WriteToFile(file.Get(), sizeField, sizeof(sizeField)) && WriteToFile(file.Get(), m_hCompressList, size);
     }
     if (written && palette)
         written = WritePalette(file.Get(), *palette);

@@ -23,7 +23,7 @@ TEST(ImageCreate, RowSizeFollowsTheDepthWithoutPadding)
         uint16_t width;
         uint32_t pitch;
     };
-    const Case cases[] = {{1, 9, 2}, {1, 8, 1}, {2, 5, 2}, {4, 3, 2}, {8, 7, 7},
+    const Case cases[] = {{1, 9, 2},  {1, 8, 1},  {2, 5, 2},  {4, 3, 2},  {8, 7, 7},
                           {15, 3, 6}, {16, 3, 6}, {24, 3, 9}, {32, 3, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.depth));
@@ -44,7 +44,7 @@ TEST(ImageCreate, RefusesOtherDepthsAndSizesAboveTheCap)
         uint8_t depth;
     };
     // 32768 x 32768 x 4 bytes is 4 GiB, 0 in 32 bits; 8192 x 8193 x 4 is just above 256 MiB.
-    const Case cases[] = {{4, 4, 0}, {4, 4, 3}, {4, 4, 12}, {4, 4, 200},
+    const Case cases[] = {{4, 4, 0},          {4, 4, 3},         {4, 4, 12},      {4, 4, 200},
                           {32768, 32768, 32}, {65535, 65535, 8}, {8192, 8193, 32}};
     LogCapture capture;
     for (const Case& c : cases) {
@@ -97,8 +97,8 @@ TEST(ImageCopy, CopiesPixelsFieldsAndTheListIntoANewBlock)
         ASSERT_NE(copy->GetCompressList(), nullptr);
         EXPECT_NE(copy->GetCompressList(), source.GetCompressList());
         ASSERT_EQ(copy->GetCompressListSize(), source.GetCompressListSize());
-        EXPECT_EQ(std::memcmp(copy->GetCompressListBytes(), source.GetCompressListBytes(),
-                              source.GetCompressListSize()), 0);
+        EXPECT_EQ(
+            std::memcmp(copy->GetCompressListBytes(), source.GetCompressListBytes(), source.GetCompressListSize()), 0);
     }
 
     HGLOBAL list = source.GetCompressList();

@@ -22,8 +22,8 @@ TEST(ImageFromImageData, DepthByFormat)
         int32_t format;
         uint8_t depth;
     };
-    const Case cases[] = {{Indexed8, 8}, {ARGB1555, 16}, {RGB555, 15}, {RGB565, 16}, {RGB888, 24},
-                          {XRGB8888, 32}, {ARGB8888, 32}, {Alpha8, 8}, {Indexed4, 4}, {Indexed1, 1}};
+    const Case cases[] = {{Indexed8, 8},  {ARGB1555, 16}, {RGB555, 15}, {RGB565, 16},  {RGB888, 24},
+                          {XRGB8888, 32}, {ARGB8888, 32}, {Alpha8, 8},  {Indexed4, 4}, {Indexed1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         ImageData data;
@@ -87,8 +87,8 @@ TEST(ImageToImageData, FormatByDepthAndTheSamePixels)
         uint8_t depth;
         int32_t format;
     };
-    const Case cases[] = {{1, Indexed1}, {4, Indexed4}, {8, Indexed8}, {15, RGB555},
-                          {16, RGB565}, {24, RGB888}, {32, XRGB8888}, {2, Indexed2}};
+    const Case cases[] = {{1, Indexed1}, {4, Indexed4}, {8, Indexed8},  {15, RGB555},
+                          {16, RGB565},  {24, RGB888},  {32, XRGB8888}, {2, Indexed2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.depth));
         Image image(7, 3, c.depth, 0, 5);

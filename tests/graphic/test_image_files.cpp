@@ -85,8 +85,8 @@ Palette MakePalette()
 // 3 x 2 at 16 bits, key magenta: row 0 key, green, key; row 1 blue, blue, blue. Its list
 // is the 8 bytes 03 00 81 01 81 | 01 00 00.
 const Bytes kList3x2 = Bytes("\x03\x00\x81\x01\x81\x01\x00\x00", 8);
-const OwnFile kSprite16 = {5, 16, 3, 2, 0xF81F, Bytes("\x1F\xF8\xE0\x07\x1F\xF8\x1F\x00\x1F\x00\x1F\x00", 12),
-                           kList3x2, 8, {}};
+const OwnFile kSprite16 = {5,        16, 3, 2, 0xF81F, Bytes("\x1F\xF8\xE0\x07\x1F\xF8\x1F\x00\x1F\x00\x1F\x00", 12),
+                           kList3x2, 8,  {}};
 
 Bytes Ramp(size_t n, int seed)
 {
@@ -104,8 +104,15 @@ std::vector<OwnFile> ByteExactFiles()
         {1, 8, 4, 3, 7, Ramp(12, 1), {}, 0, {}},
         {1, 15, 2, 2, 0x7C1F, Ramp(8, 2), {}, 0, {}},
         {6, 8, 3, 1, 2, Ramp(3, 3), {}, 0, PaletteBytes()},
-        {5, 24, 2, 2, 0x112233, Bytes("\x33\x22\x11\x01\x02\x03\x04\x05\x06\x33\x22\x11", 12),
-         Bytes("\x02\x00\x81\x01\x02\x00\x01\x81", 8), 8, {}},
+        {5,
+         24,
+         2,
+         2,
+         0x112233,
+         Bytes("\x33\x22\x11\x01\x02\x03\x04\x05\x06\x33\x22\x11", 12),
+         Bytes("\x02\x00\x81\x01\x02\x00\x01\x81", 8),
+         8,
+         {}},
         {7, 32, 2, 1, 0xAABBCC, Bytes("\xCC\xBB\xAA\x00\x01\x02\x03\x04", 8), Bytes("\x02\x00\x81\x01", 4), 4,
          PaletteBytes()},
         {1, 32, 1, 2, 0, Ramp(8, 4), {}, 0, {}},
@@ -187,7 +194,8 @@ TEST(ImageFile, HandleLoadersAndSaversWorkAtThePositionAndKeepTheHandle)
     const Bytes image = kSprite16.Encode();
     ASSERT_TRUE(WriteBytes(dir / "h.bin", "abc" + image + "tail"));
 
-    HANDLE file = CreateFileA((dir / "h.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA((dir / "h.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetFilePointer(file, 3, nullptr, FILE_BEGIN);
     Image fromHandle;
@@ -231,7 +239,8 @@ TEST(ImageFile, FailedWritesAreFailures)
     ScratchDir dir;
     Image image(3, 2, 16, 0, 0);
     ASSERT_TRUE(WriteBytes(dir / "ro.img", "x"));
-    HANDLE readOnly = CreateFileA((dir / "ro.img").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE readOnly =
+        CreateFileA((dir / "ro.img").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
     LogCapture capture;
     EXPECT_FALSE(image.SaveAt(readOnly));
@@ -280,7 +289,12 @@ TEST(ImageFile, ImageWithoutListSavedAsType5ReloadsWithoutList)
 
 TEST(ImageFile, HostileFilesFailCleanlyOrLoseTheirList)
 {
-    enum Outcome { Fails, NoList, NoListQuiet };
+    enum Outcome
+    {
+        Fails,
+        NoList,
+        NoListQuiet
+    };
     struct Case
     {
         const char* name;
@@ -339,7 +353,8 @@ TEST(ImageFile, HostileFilesFailCleanlyOrLoseTheirList)
             EXPECT_EQ(capture.CountStartingWith("Fehler: Image.Load Could'nt load " + path + "."), 1u);
             EXPECT_EQ(capture.CountStartingWith("Fehler: Image.LoadFromStream Could'nt load Image."), 1u);
         }
-        EXPECT_EQ(capture.CountStartingWith("Fehler: Image.Load CompressList does not fit"), c.outcome == NoList ? 2u : 0u);
+        EXPECT_EQ(capture.CountStartingWith("Fehler: Image.Load CompressList does not fit"),
+                  c.outcome == NoList ? 2u : 0u);
         if (c.outcome != NoList) {
             EXPECT_EQ(capture.Lines().size(), c.outcome == Fails ? 2u : 0u);
         }
@@ -354,7 +369,8 @@ TEST(ImageFile, ShortFilesLeaveZeros)
     ASSERT_TRUE(WriteBytes(dir / "cut.img", bytes));
     Image image((dir / "cut.img").c_str());
     ASSERT_EQ(image.GetDataSize(), 12u);
-    EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.GetData()), 12), kSprite16.pixels.substr(0, 5) + Bytes(7, '\0'));
+    EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.GetData()), 12),
+              kSprite16.pixels.substr(0, 5) + Bytes(7, '\0'));
     EXPECT_EQ(image.GetCompressList(), nullptr);
 
     // Only the type and part of the depth: the header reads as zeros, a 0 x 0 image.

@@ -16,10 +16,22 @@ namespace {
 const std::string kFixtures = KZ_TGA_FIXTURES;
 
 // The same formulas as tools/make-tga-fixtures.
-uint32_t Red(int x) { return 40 * x + 17; }
-uint32_t Green(int y) { return 60 * y + 3; }
-uint32_t Blue(int x, int y) { return (37 * x + 91 * y) & 0xFF; }
-uint32_t Alpha(int x, int y) { return 255 - 30 * x - 50 * y; }
+uint32_t Red(int x)
+{
+    return 40 * x + 17;
+}
+uint32_t Green(int y)
+{
+    return 60 * y + 3;
+}
+uint32_t Blue(int x, int y)
+{
+    return (37 * x + 91 * y) & 0xFF;
+}
+uint32_t Alpha(int x, int y)
+{
+    return 255 - 30 * x - 50 * y;
+}
 const uint32_t kMapped[4] = {0xC80A1E, 0x0596FA, 0x5A5A5A, 0xFFFF00};
 
 TEST(ImageTGA, ReadsFilesWrittenByImageMagick)
@@ -29,8 +41,10 @@ TEST(ImageTGA, ReadsFilesWrittenByImageMagick)
         const char* file;
         uint8_t depth;
     };
-    const Case cases[] = {{"rgb24_bottomup.tga", 24}, {"rgb24_topdown_id.tga", 24},
-                          {"rgba32_bottomup_id.tga", 32}, {"rgba32_topdown.tga", 32}};
+    const Case cases[] = {{"rgb24_bottomup.tga", 24},
+                          {"rgb24_topdown_id.tga", 24},
+                          {"rgba32_bottomup_id.tga", 32},
+                          {"rgba32_topdown.tga", 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Image image;
@@ -93,7 +107,8 @@ TEST(ImageTGA, SixteenBitsStayDepth16AndFifteenStay15)
     for (uint8_t depth : {15, 16}) {
         SCOPED_TRACE(int(depth));
         // Bottom row first: 0x1234 0x5678 is the bottom row.
-        ASSERT_TRUE(WriteBytes(dir / "w.tga", Header(2, 2, 2, depth, 0) + std::string("\x34\x12\x78\x56\xBC\x9A\xF0\xDE", 8)));
+        ASSERT_TRUE(
+            WriteBytes(dir / "w.tga", Header(2, 2, 2, depth, 0) + std::string("\x34\x12\x78\x56\xBC\x9A\xF0\xDE", 8)));
         Image image;
         ASSERT_TRUE(image.LoadTGA((dir / "w.tga").c_str()));
         EXPECT_EQ(image.GetDepth(), depth);
