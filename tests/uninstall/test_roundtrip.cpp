@@ -85,6 +85,21 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+// The done page comes up before the removal pass runs on the progress page's timer; the pass
+// ends with its batch, whose last line deletes the batch itself. The checked build is slow
+// enough to lose that race.
+bool RemovalPassDone(const std::vector<std::string>& before)
+{
+    for (const std::string& batch : UninstallBatches()) {
+        const std::string last = "del \"" + batch + "\"";
+        std::string text;
+        if (std::find(before.begin(), before.end(), batch) == before.end() && ReadBytes(batch, text) &&
+            text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0)
+            return true;
+    }
+    return false;
+}
+
 class RoundTrip : public ::testing::Test
 {
 protected:
@@ -139,9 +154,7 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     HWND done = WaitForDescendant(frame, 1019, 30000);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(TextOfW(done), ExpectGerman() ? L"Title wurde erfolgreich entfernt!" : L"Title was removed successfully!");
-    // The done page comes up before the removal pass runs on the progress page's timer; the
-    // pass ends with its batch. The checked build is slow enough to lose that race.
-    for (DWORD waited = 0; UninstallBatches().size() == before.size() && waited < 20000; waited += 50)
+    for (DWORD waited = 0; !RemovalPassDone(before) && waited < 20000; waited += 50)
         Sleep(50);
 
     // Before Done: the record is undone.
