@@ -1,0 +1,162 @@
+// The clip rectangle setter, the area clip and format matching shared by the area copies.
+
+#include "core/Log.h"
+#include "graphic/AreaCopy.h"
+
+#include <cinttypes>
+
+namespace KZ::Graphic {
+
+namespace {
+
+// The clip works in 64 bits: x + w of two 32-bit values must not wrap round into a
+// rectangle that looks inside.
+struct Box64
+{
+    int64_t left, top, right, bottom;
+};
+
+struct Rect64
+{
+    int64_t x, y, w, h, dx, dy;
+};
+
+bool Clip(const Box64& s, const Box64& d, Rect64& r)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    if (r.x > s.right || r.y > s.bottom || r.x + r.w <= s.left || r.y + r.h <= s.top)
+        return false;
+    int64_t ox = 0;
+    int64_t oy = 0;
+    if (r.x < s.left) {
+        ox = s.left - r.x;
+        r.w -= ox;
+        r.x = s.left;
+    }
+    if (r.y < s.top) {
+        oy = s.top - r.y;
+        r.h -= oy;
+        r.y = s.top;
+    }
+    if (r.x + r.w - 1 > s.right)
+        r.w = s.right - r.x + 1;
+    if (r.y + r.h - 1 > s.bottom)
+        r.h = s.bottom - r.y + 1;
+    // The destination moves with the cut-off source columns and rows.
+    r.dx += ox;
+    r.dy += oy;
+    if (r.dx > d.right || r.dy > d.bottom || r.dx + r.w <= d.left || r.dy + r.h <= d.top)
+        return false;
+    if (r.dx < d.left) {
+        const int64_t cut = d.left - r.dx;
+        r.x += cut;
+        r.w -= cut;
+        r.dx = d.left;
+    }
+    if (r.dy < d.top) {
+        const int64_t cut = d.top - r.dy;
+        r.y += cut;
+        r.h -= cut;
+        r.dy = d.top;
+    }
+    if (r.dx + r.w - 1 > d.right)
+        r.w = d.right - r.dx + 1;
+    if (r.dy + r.h - 1 > d.bottom)
+        r.h = d.bottom - r.dy + 1;
+    return r.w > 0 && r.h > 0;
+}
+
+// Pixel storage that a raw row copy can move unchanged.
+bool SameStorage(const ContextDescriptor& a, const ContextDescriptor& b)
+{
+    if (a.GetBytesPerPixel() != b.GetBytesPerPixel())
+        return false;
+    // Below 8 bits both count 0 bytes a pixel, yet 1-, 2- and 4-bit rows differ.
+    return a.GetBytesPerPixel() != 0 || a.GetDepth() == b.GetDepth();
+}
+
+} // namespace
+
+void ContextDescriptor::SetClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    m_clipLeft = (x1 < 0 || x1 >= m_width || x2 < x1) ? 0 : x1;
+    m_clipTop = (y1 < 0 || y1 >= m_height || y2 < y1) ? 0 : y1;
+    m_clipRight = (x2 < 0 || x2 >= m_width) ? m_width - 1 : x2;
+    m_clipBottom = (y2 < 0 || y2 >= m_height) ? m_height - 1 : y2;
+}
+
+ClipBox ClipOf(const ContextDescriptor& cd)
+{
+    return {cd.GetClipLeft(), cd.GetClipTop(), cd.GetClipRight(), cd.GetClipBottom()};
+}
+
+bool ClipArea(const ClipBox& source, const ClipBox& dest, AreaRect& r, AreaMirror mirror)
+{
+    Box64 s{source.left, source.top, source.right, source.bottom};
+    const Box64 d{dest.left, dest.top, dest.right, dest.bottom};
+    Rect64 c{r.x, r.y, r.w, r.h, r.dx, r.dy};
+    // A mirrored copy clips in the mirrored source: column (or row) u = -(source column)
+    // runs the same way as the destination, so the plain clip applies unchanged.
+    if (mirror == AreaMirror::Columns) {
+        s = {-s.right, s.top, -s.left, s.bottom};
+        c.x = -(c.x + c.w - 1);
+    } else if (mirror == AreaMirror::Rows) {
+        s = {s.left, -s.bottom, s.right, -s.top};
+        c.y = -(c.y + c.h - 1);
+    }
+    if (!Clip(s, d, c))
+        return false;
+    if (mirror == AreaMirror::Columns)
+        c.x = -(c.x + c.w - 1);
+    else if (mirror == AreaMirror::Rows)
+        c.y = -(c.y + c.h - 1);
+    // Everything now lies inside the two clip rectangles, which are 32-bit values.
+    r = {static_cast<int32_t>(c.x), static_cast<int32_t>(c.y),  static_cast<int32_t>(c.w),
+         static_cast<int32_t>(c.h), static_cast<int32_t>(c.dx), static_cast<int32_t>(c.dy)};
+    return true;
+}
+
+bool ClipArea(const ContextDescriptor& source, const ContextDescriptor& dest, AreaRect& r, AreaMirror mirror)
+{
+    return ClipArea(ClipOf(source), ClipOf(dest), r, mirror);
+}
+
+bool MatchFormat(ContextDescriptor& source, const ContextDescriptor& dest, FormatMatch match)
+{
+    const int32_t from = source.GetFormat();
+    const int32_t to = dest.GetFormat();
+    if (match == FormatMatch::Skip || from == to)
+        return true;
+    if (match == FormatMatch::Storage && SameStorage(source, dest))
+        return true;
+    const bool logged = match == FormatMatch::Logged || match == FormatMatch::Storage;
+    if (logged)
+        LogMessage("ContextDescriptor::CopyArea  Format not matching  (%d != %d)", from, to);
+    if (!source.ConvertSelfTo(to, 0, 0, 0, 0, 0, 0, 0)) {
+        if (match != FormatMatch::Silent)
+            LogMessage("CopyArea: ConvertSelfTo failed");
+        if (match == FormatMatch::Opaque)
+            LogMessage("Format not matching  (%d != %d)", from, to);
+        return false;
+    }
+    if (logged)
+        LogMessage("CopyArea - %" PRIxPTR " (%d,%d) Converted To %d!", reinterpret_cast<uintptr_t>(&source),
+                   source.GetWidth(), source.GetHeight(), source.GetDepth());
+    return true;
+}
+
+ContextDescriptor* PrepareArea(ContextDescriptor& source, ContextDescriptor* dst, FormatMatch match, AreaRect& r,
+                               AreaMirror mirror)
+{
+    ContextDescriptor& d = dst != nullptr ? *dst : source;
+    if (!MatchFormat(source, d, match))
+        return nullptr;
+    if (source.IsDisabled() != 0 || source.GetData() == nullptr || d.GetData() == nullptr)
+        return nullptr;
+    if (!ClipArea(source, d, r, mirror))
+        return nullptr;
+    return &d;
+}
+
+} // namespace KZ::Graphic

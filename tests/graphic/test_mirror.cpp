@@ -1,0 +1,96 @@
+// The mirrored and flipped copies: goldens per depth, and random rectangles and clips
+// against the model, which mirrors the requested rectangle and then clips.
+
+#include "graphic/ContextDescriptor.h"
+#include "tests/support/AreaModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace KZ::Graphic;
+using KZ::Graphic::Test::AreaRequest;
+using KZ::Graphic::Test::CheckRandomAreas;
+using KZ::Graphic::Test::Natives;
+namespace M = KZ::Graphic::Model;
+
+namespace {
+
+const int kByteDepths[] = {8, 15, 16, 24, 32};
+
+ContextDescriptor Filled(int depth, int32_t w, int32_t h, const std::vector<uint32_t>& values)
+{
+    ContextDescriptor cd;
+    cd.CreateData(w, h, PixelFormatFromDepth(depth), 0);
+    for (int32_t i = 0; i < w * h; ++i)
+        cd.PutDirectPixel(i % w, i / w, values[static_cast<size_t>(i)]);
+    return cd;
+}
+
+} // namespace
+
+TEST(CopyAreaMirrored, ReversesEachRowAtEveryDepth)
+{
+    for (int depth : kByteDepths) {
+        const uint32_t mask = KZ::Graphic::Test::NativeMask(depth);
+        const uint32_t a = 0x11223344 & mask, b = 0x55667788 & mask, c = 0x99AABBCC & mask, d = 0xDDEEFF01 & mask;
+        ContextDescriptor src = Filled(depth, 4, 1, {a, b, c, d});
+        ContextDescriptor dst = Filled(depth, 4, 1, {0, 0, 0, 0});
+        src.CopyAreaMirrored(0, 0, 4, 1, 0, 0, &dst);
+        EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{d, c, b, a})) << depth;
+        // The rectangle x = 1, w = 2 onto (0, 0) of another descriptor gives C B.
+        ContextDescriptor part = Filled(depth, 4, 1, {0, 0, 0, 0});
+        src.CopyAreaMirrored(1, 0, 2, 1, 0, 0, &part);
+        EXPECT_EQ(Natives(part), (std::vector<uint32_t>{c, b, 0, 0})) << depth;
+    }
+}
+
+TEST(CopyAreaFlipped, ReversesTheRowsAtEveryDepth)
+{
+    for (int depth : kByteDepths) {
+        const uint32_t mask = KZ::Graphic::Test::NativeMask(depth);
+        const std::vector<uint32_t> v{1, 2, 3 & mask, 0x40506070 & mask, 0x8090A0B0 & mask, 6};
+        ContextDescriptor src = Filled(depth, 2, 3, v);
+        ContextDescriptor dst = Filled(depth, 2, 3, {0, 0, 0, 0, 0, 0});
+        src.CopyAreaFlipped(0, 0, 2, 3, 0, 0, &dst);
+        EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{v[4], v[5], v[2], v[3], v[0], v[1]})) << depth;
+    }
+}
+
+TEST(CopyAreaMirrored, SmallDepthsCopyNothing)
+{
+    for (int depth : {1, 4}) {
+        ContextDescriptor src = Filled(depth, 4, 2, {1, 1, 0, 1, 1, 0, 1, 1});
+        ContextDescriptor dst = Filled(depth, 4, 2, {0, 0, 0, 0, 0, 0, 0, 0});
+        src.CopyAreaMirrored(0, 0, 4, 2, 0, 0, &dst);
+        src.CopyAreaFlipped(0, 0, 4, 2, 0, 0, &dst);
+        EXPECT_EQ(Natives(dst), std::vector<uint32_t>(8, 0)) << depth;
+    }
+}
+
+TEST(CopyAreaMirrored, RandomRectanglesMirrorTheRequestThenClip)
+{
+    for (int depth : kByteDepths) {
+        CheckRandomAreas(
+            depth, M::Mirror::Columns, 0xFFFFFFFFu, 120,
+            [](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
+                s.CopyAreaMirrored(r.x, r.y, r.w, r.h, r.dx, r.dy, &d);
+            },
+            [](uint32_t sv, uint32_t) { return sv; });
+        CheckRandomAreas(
+            depth, M::Mirror::Rows, 0xFFFFFFFFu, 120,
+            [](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
+                s.CopyAreaFlipped(r.x, r.y, r.w, r.h, r.dx, r.dy, &d);
+            },
+            [](uint32_t sv, uint32_t) { return sv; });
+    }
+}
+
+TEST(CopyAreaMirrored, ConvertsTheSourceSilently)
+{
+    ContextDescriptor src = Filled(32, 2, 1, {0x00FF0000, 0x000000FF});
+    ContextDescriptor dst = Filled(16, 2, 1, {0, 0});
+    src.CopyAreaMirrored(0, 0, 2, 1, 0, 0, &dst);
+    EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{0x001F, 0xF800}));
+    EXPECT_EQ(src.GetDepth(), 16);
+}
