@@ -1,0 +1,161 @@
+#pragma once
+// The per-depth routines of the routine table, each written once over a pixel-traits type
+// (PixelTraits.h). RoutinesForDepth (RoutineTable.cpp) says which instance serves which
+// depth. None of them clips or checks: the public operations have done that.
+
+#include "core/ModuleUtil.h"
+#include "graphic/ColorWords.h"
+#include "graphic/ContextDescriptor.h"
+#include "graphic/PixelTraits.h"
+#include "graphic/SpanFill.h"
+
+#include <cstring>
+
+namespace KZ::Graphic {
+
+// The colour word of a native value of depth Px.
+template <class Px>
+uint32_t NativeToColor(uint32_t v, const Palette& palette)
+{
+    if constexpr (Px::Indexed)
+        return palette.Red(v) << 16 | palette.Green(v) << 8 | palette.Blue(v);
+    else if constexpr (Px::Depth == 15)
+        return RGB555ToRGB(v);
+    else if constexpr (Px::Depth == 16)
+        return RGB565ToRGB(v);
+    else
+        return v; // 24 bits as stored, 32 bits top byte included
+}
+
+// Fills bytes at p with the whole-byte pixel v of store S.
+template <class S>
+void FillSpan(uint8_t* p, size_t bytes, uint32_t v)
+{
+    if constexpr (S::Bytes == 1)
+        FillBytes(p, bytes, static_cast<int>(v));
+    else if constexpr (S::Bytes == 2)
+        FillPixels16(p, bytes, v);
+    else if constexpr (S::Bytes == 3)
+        FillPixels24(p, bytes, v);
+    else
+        FillPixels32(p, bytes, v);
+}
+
+template <class Px>
+struct PixelRoutines
+{
+    static void PutPixel(ContextDescriptor& self, int32_t x, int32_t y, uint32_t value)
+    {
+        Px::Write(self.RowAt(y), x, value);
+    }
+
+    static uint32_t GetPixelRGB(const ContextDescriptor& self, int32_t x, int32_t y)
+    {
+        return NativeToColor<Px>(Px::Read(self.RowAt(y), x), self.GetPalette());
+    }
+
+    static void HLine(ContextDescriptor& self, int32_t x1, int32_t x2, int32_t y, uint32_t colour)
+    {
+        uint8_t* row = self.RowAt(y);
+        const uint32_t v = self.MapColor(colour);
+        if constexpr (Px::Bytes > 0)
+            FillSpan<Px>(row + x1 * Px::Bytes, static_cast<size_t>(x2 - x1 + 1) * Px::Bytes, v);
+        else
+        {
+            // Partial bytes pixel by pixel, the whole bytes between them in one fill.
+            const uint32_t n = Px::Normalize(v);
+            int32_t x = x1;
+            for (; x <= x2 && x % Px::PerByte != 0; ++x)
+                Px::Write(row, x, n);
+            const int32_t whole = (x2 + 1 - x) / Px::PerByte;
+            if (whole > 0)
+            {
+                FillBytes(row + x / Px::PerByte, static_cast<size_t>(whole), Px::Replicate(n));
+                x += whole * Px::PerByte;
+            }
+            for (; x <= x2; ++x)
+                Px::Write(row, x, n);
+        }
+    }
+
+    static void RowCopy(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,
+                        ContextDescriptor& dst)
+    {
+        if (n <= 0)
+            return;
+        const uint8_t* src = self.RowAt(y);
+        uint8_t* out = dst.RowAt(y2);
+        if constexpr (Px::Bytes > 0)
+            std::memmove(out + x2 * Px::Bytes, src + x * Px::Bytes, static_cast<size_t>(n) * Px::Bytes);
+        else
+        {
+            int32_t i = 0;
+            if (x % Px::PerByte == x2 % Px::PerByte)
+            {
+                // Same position within the byte: whole bytes move at once.
+                for (; i < n && (x + i) % Px::PerByte != 0; ++i)
+                    Px::Write(out, x2 + i, Px::Read(src, x + i));
+                const int32_t whole = (n - i) / Px::PerByte;
+                if (whole > 0)
+                {
+                    std::memmove(out + (x2 + i) / Px::PerByte, src + (x + i) / Px::PerByte,
+                                 static_cast<size_t>(whole));
+                    i += whole * Px::PerByte;
+                }
+            }
+            for (; i < n; ++i)
+                Px::Write(out, x2 + i, Px::Read(src, x + i));
+        }
+    }
+
+    static void KeyedRowCopy(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,
+                             uint32_t key, ContextDescriptor& dst)
+    {
+        const uint8_t* src = self.RowAt(y);
+        uint8_t* out = dst.RowAt(y2);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const uint32_t v = Px::Read(src, x + i);
+            if (v != key)
+                Px::Write(out, x2 + i, v);
+        }
+    }
+
+    static void CopyPixel(uint8_t* dst, const uint8_t* src) { std::memcpy(dst, src, Px::Bytes); }
+
+    static void MaskedCopyPixel(uint8_t* dst, const uint8_t* src, const uint8_t* mask)
+    {
+        if (*mask != 0)
+            std::memcpy(dst, src, Px::Bytes);
+    }
+
+    // Each channel in its own width: (alpha x s + (255 - alpha) x d) / 255, truncating.
+    static void BlendPixel(uint8_t* dst, const uint8_t* src, int32_t alpha)
+    {
+        const uint32_t s = Px::Load(src);
+        const uint32_t d = Px::Load(dst);
+        uint32_t out = d & Px::Keep;
+        for (int c = 0; c < 3; ++c)
+        {
+            const int32_t v = (alpha * Px::Channel(s, c) + (255 - alpha) * Px::Channel(d, c)) / 255;
+            out += static_cast<uint32_t>(v) << Px::Shift[c];
+        }
+        Px::Store(dst, out);
+    }
+
+    // The mapped colour blended into each pixel of the rectangle with the depth's blend.
+    static void FillAreaAlpha(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
+                              uint32_t colour, int32_t alpha)
+    {
+        uint8_t v[4];
+        Px::Store(v, self.MapColor(colour));
+        for (int32_t i = 0; i < h; ++i)
+        {
+            uint8_t* p = self.RowAt(y + i) + x * Px::Bytes;
+            for (int32_t j = 0; j < w; ++j, p += Px::Bytes)
+                self.BlendPixel(p, v, alpha);
+        }
+    }
+};
+
+} // namespace KZ::Graphic

@@ -1,0 +1,98 @@
+#include "graphic/RoutineTable.h"
+
+#include "graphic/PixelRoutines.h"
+
+namespace KZ::Graphic {
+
+namespace {
+
+// Entries every table starts with, whatever the depth.
+RoutineTable SharedEntries()
+{
+    RoutineTable t;
+    // The generic constant-alpha copy goes here (copyAreaAlpha) once the alpha copies exist.
+    return t;
+}
+
+} // namespace
+
+// Depth 15 shares the memory-only routines of 16-bit words (span, copies, keyed copy,
+// alpha fill) with depth 16 and has its own put, read and blend. Slots left unset here
+// are filled by the area-copy, stretch and alpha-copy modules as they arrive.
+RoutineTable RoutinesForDepth(int32_t depth)
+{
+    RoutineTable t = SharedEntries();
+    switch (depth)
+    {
+    case 1:
+        t.putPixel = PixelRoutines<Px1>::PutPixel;
+        t.hLine = PixelRoutines<Px1>::HLine;
+        t.getPixelRGB = PixelRoutines<Px1>::GetPixelRGB;
+        t.rowCopy = PixelRoutines<Px1>::RowCopy;
+        break;
+    case 4:
+        t.putPixel = PixelRoutines<Px4>::PutPixel;
+        t.hLine = PixelRoutines<Px4>::HLine;
+        t.getPixelRGB = PixelRoutines<Px4>::GetPixelRGB;
+        t.rowCopy = PixelRoutines<Px4>::RowCopy;
+        t.keyedRowCopy = PixelRoutines<Px4>::KeyedRowCopy;
+        break;
+    case 8:
+        t.putPixel = PixelRoutines<Px8>::PutPixel;
+        t.hLine = PixelRoutines<Px8>::HLine;
+        t.getPixelRGB = PixelRoutines<Px8>::GetPixelRGB;
+        t.copyPixel = PixelRoutines<Px8>::CopyPixel;
+        t.maskedCopyPixel = PixelRoutines<Px8>::MaskedCopyPixel;
+        t.rowCopy = PixelRoutines<Px8>::RowCopy;
+        t.keyedRowCopy = PixelRoutines<Px8>::KeyedRowCopy;
+        break;
+    case 15:
+        t.putPixel = PixelRoutines<Px555>::PutPixel;
+        t.hLine = PixelRoutines<Word16>::HLine;
+        t.getPixelRGB = PixelRoutines<Px555>::GetPixelRGB;
+        t.copyPixel = PixelRoutines<Word16>::CopyPixel;
+        t.blendPixel = PixelRoutines<Px555>::BlendPixel;
+        t.maskedCopyPixel = PixelRoutines<Px555>::MaskedCopyPixel;
+        t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
+        t.rowCopy = PixelRoutines<Word16>::RowCopy;
+        t.keyedRowCopy = PixelRoutines<Word16>::KeyedRowCopy;
+        break;
+    case 16:
+        t.putPixel = PixelRoutines<Px565>::PutPixel;
+        t.hLine = PixelRoutines<Word16>::HLine;
+        t.getPixelRGB = PixelRoutines<Px565>::GetPixelRGB;
+        t.copyPixel = PixelRoutines<Word16>::CopyPixel;
+        t.blendPixel = PixelRoutines<Px565>::BlendPixel;
+        t.maskedCopyPixel = PixelRoutines<Px565>::MaskedCopyPixel;
+        // no alpha stretch at 16 bits
+        t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
+        t.rowCopy = PixelRoutines<Word16>::RowCopy;
+        t.keyedRowCopy = PixelRoutines<Word16>::KeyedRowCopy;
+        break;
+    case 24:
+        t.putPixel = PixelRoutines<Px888>::PutPixel;
+        t.hLine = PixelRoutines<Px888>::HLine;
+        t.getPixelRGB = PixelRoutines<Px888>::GetPixelRGB;
+        t.copyPixel = PixelRoutines<Px888>::CopyPixel;
+        t.blendPixel = PixelRoutines<Px888>::BlendPixel;
+        t.maskedCopyPixel = PixelRoutines<Px888>::MaskedCopyPixel;
+        t.rowCopy = PixelRoutines<Px888>::RowCopy;
+        t.keyedRowCopy = PixelRoutines<Px888>::KeyedRowCopy;
+        break;
+    case 32:
+        t.putPixel = PixelRoutines<Px8888>::PutPixel;
+        t.hLine = PixelRoutines<Px8888>::HLine;
+        t.getPixelRGB = PixelRoutines<Px8888>::GetPixelRGB;
+        t.copyPixel = PixelRoutines<Px8888>::CopyPixel;
+        t.blendPixel = PixelRoutines<Px8888>::BlendPixel;
+        t.maskedCopyPixel = PixelRoutines<Px8888>::MaskedCopyPixel;
+        t.rowCopy = PixelRoutines<Px8888>::RowCopy;
+        t.keyedRowCopy = PixelRoutines<Px8888>::KeyedRowCopy;
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+} // namespace KZ::Graphic
