@@ -1,0 +1,71 @@
+#pragma once
+// The 16.16 walk the stretched copies share: the destination rectangle cut by the
+// destination's clip, each pixel mapped back to one source pixel by truncation.
+
+#include "graphic/ContextDescriptor.h"
+
+#include <cstdint>
+
+namespace KZ::Graphic {
+
+// 32-bit arithmetic that wraps instead of overflowing.
+inline int32_t WrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// Towards zero; values beyond 32 bits saturate (NaN gives 0) rather than being undefined.
+int32_t TruncToInt32(double v);
+
+// The walk's bounds and steps, from the arguments and the destination's clip.
+struct StretchWalk
+{
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+    int32_t startX = 0, startY = 0; // 16.16 source position of (left, top)
+    int32_t stepX = 0, stepY = 0;
+    int32_t originX = 0, originY = 0; // the source offset added to every sample
+};
+
+// False when there are no rows or columns to walk (dw or dh of 0 or less included).
+[[nodiscard]] bool SetUpStretch(const ContextDescriptor& dest, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                int32_t dx, int32_t dy, int32_t dw, int32_t dh, StretchWalk& walk);
+
+// Calls work(X, Y, ix, iy) for each destination pixel whose sample lies inside source.
+template <class Work>
+void WalkStretch(const ContextDescriptor& source, const StretchWalk& w, Work&& work)
+{
+    int32_t py = w.startY;
+    for (int32_t y = w.top; y <= w.bottom; ++y, py = WrapAdd(py, w.stepY))
+    {
+        const int32_t iy = WrapAdd(w.originY, py >> 16);
+        int32_t px = w.startX;
+        for (int32_t x = w.left; x <= w.right; ++x, px = WrapAdd(px, w.stepX))
+        {
+            const int32_t ix = WrapAdd(w.originX, px >> 16);
+            if (ix >= 0 && ix < source.GetWidth() && iy >= 0 && iy < source.GetHeight())
+                work(x, y, ix, iy);
+        }
+    }
+}
+
+// dst defaulted to the source, formats matched silently, a disabled source or either side
+// without pixel memory refused. The destination to draw on, or NULL.
+ContextDescriptor* PrepareTransform(ContextDescriptor& source, ContextDescriptor* dst);
+
+// The per-depth alpha stretches (alpha 0..32) for the routine table: Px555, Px888, Px8888.
+template <class Px>
+struct StretchRoutines
+{
+    static void StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                    int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t alpha,
+                                    ContextDescriptor* mask, ContextDescriptor* dst);
+};
+
+} // namespace KZ::Graphic

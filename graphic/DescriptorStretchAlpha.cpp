@@ -1,0 +1,70 @@
+// The per-depth stretches with per-pixel alpha from an 8-bit mask, on the 0..32 scale.
+
+#include "graphic/ColorWords.h"
+#include "graphic/DescriptorStretch.h"
+#include "graphic/PixelTraits.h"
+
+namespace KZ::Graphic {
+
+namespace {
+
+// (u x s + (32 - u) x d) >> 5 per channel: 15-bit words blend all three channels at once
+// in the spread form, wider pixels byte by byte (a 32-bit top byte stays).
+template <class Px>
+void BlendThirtyTwo(uint8_t* d, const uint8_t* s, uint32_t u)
+{
+    if constexpr (Px::Bytes == 2)
+    {
+        const uint32_t r = Spread555(Px::Load(s)) * u + Spread555(Px::Load(d)) * (32 - u);
+        Px::Store(d, ((r & 0x3E000000) >> 15) + ((r & 0xF8000) >> 10) + ((r & 0x3E0) >> 5));
+    }
+    else
+    {
+        for (int i = 0; i < 3; ++i)
+            d[i] = static_cast<uint8_t>((u * s[i] + (32 - u) * d[i]) >> 5);
+    }
+}
+
+bool MaskFits(const ContextDescriptor& source, const ContextDescriptor* mask)
+{
+    return mask != nullptr && mask->GetDepth() == 8 && mask->GetData() != nullptr &&
+           mask->GetWidth() == source.GetWidth() && mask->GetHeight() == source.GetHeight();
+}
+
+} // namespace
+
+template <class Px>
+void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw,
+                                              int32_t sh, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                                              int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst)
+{
+    if (!MaskFits(self, mask))
+        return;
+    ContextDescriptor* d = PrepareTransform(self, dst);
+    if (d == nullptr)
+        return;
+    // Matching may have changed the source's depth: its pixels are now blended by the
+    // routine of the new depth, or not at all when that depth has none.
+    if (self.GetDepth() != Px::Depth)
+    {
+        const RoutineTable::StretchAlphaChannelFn fn = self.GetRoutines().stretchAlphaChannel;
+        if (fn != nullptr && fn != &StretchRoutines<Px>::StretchAlphaChannel)
+            fn(self, sx, sy, sw, sh, dx, dy, dw, dh, alpha, mask, dst);
+        return;
+    }
+    StretchWalk walk;
+    if (d->GetDepth() != Px::Depth || !SetUpStretch(*d, sx, sy, sw, sh, dx, dy, dw, dh, walk))
+        return;
+    WalkStretch(self, walk, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
+        const int32_t u = mask->RowAt(iy)[ix] * alpha / 255;
+        if (u != 0)
+            BlendThirtyTwo<Px>(d->RowAt(y) + x * Px::Bytes, self.RowAt(iy) + ix * Px::Bytes,
+                               static_cast<uint32_t>(u));
+    });
+}
+
+template struct StretchRoutines<Px555>;
+template struct StretchRoutines<Px888>;
+template struct StretchRoutines<Px8888>;
+
+} // namespace KZ::Graphic
