@@ -4,3 +4,8 @@ if(TARGET graphic_test_image_tga)
     target_compile_definitions(graphic_test_image_tga PRIVATE
         KZ_TGA_FIXTURES="Z:${CMAKE_CURRENT_SOURCE_DIR}/graphic/fixtures/")
 endif()
+# The DirectDraw suite switches the display mode and reads the screen back through
+# GetDC(NULL): no other suite may run beside it.
+if(TEST graphic_test_directxpage)
+    set_property(TEST graphic_test_directxpage APPEND PROPERTY RUN_SERIAL TRUE)
+endif()
