@@ -1,5 +1,6 @@
 #include "graphic/RoutineTable.h"
 
+#include "graphic/DescriptorStretch.h"
 #include "graphic/PixelRoutines.h"
 
 namespace KZ::Graphic {
@@ -10,7 +11,6 @@ namespace {
 RoutineTable SharedEntries()
 {
     RoutineTable t;
-    // The generic constant-alpha copy goes here (copyAreaAlpha) once the alpha copies exist.
     return t;
 }
 
@@ -53,6 +53,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Word16>::CopyPixel;
         t.blendPixel = PixelRoutines<Px555>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px555>::MaskedCopyPixel;
+        t.stretchAlphaChannel = StretchRoutines<Px555>::StretchAlphaChannel;
         t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
         t.rowCopy = PixelRoutines<Word16>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Word16>::KeyedRowCopy;
@@ -76,6 +77,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Px888>::CopyPixel;
         t.blendPixel = PixelRoutines<Px888>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px888>::MaskedCopyPixel;
+        t.stretchAlphaChannel = StretchRoutines<Px888>::StretchAlphaChannel;
         t.rowCopy = PixelRoutines<Px888>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px888>::KeyedRowCopy;
         break;
@@ -86,6 +88,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Px8888>::CopyPixel;
         t.blendPixel = PixelRoutines<Px8888>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px8888>::MaskedCopyPixel;
+        t.stretchAlphaChannel = StretchRoutines<Px8888>::StretchAlphaChannel;
         t.rowCopy = PixelRoutines<Px8888>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px8888>::KeyedRowCopy;
         break;
