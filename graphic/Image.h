@@ -3,6 +3,8 @@
 // list (the CompressList) that marks the transparent pixels of each row. Reads and writes
 // the library's own image file, headerless BTN files and uncompressed TGA files.
 
+#include "graphic/PutImageFlags.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@ namespace KZ::Graphic {
 
 class Palette;
 class ImageData;
+class GFXPage;
 
 class Image
 {
@@ -80,7 +83,31 @@ public:
     // A new ImageData owned by the caller, or NULL for a depth without a format.
     ImageData* ToImageData() const;
 
+    // Drawing onto pages and reading back (ImagePut*.cpp, ImageGet.cpp). PutImage adds the
+    // page's origin and converts the image to the page's depth for good; the others take
+    // page coordinates. Lock-required pages are locked around the pixel work.
+    bool PutImage(GFXPage* page, int32_t x, int32_t y, PutImageFlags flags = PutImageFlags::None,
+                  Image* mask = nullptr);
+    bool PutImageReplaceColor(GFXPage* page, int32_t x, int32_t y, uint8_t from, uint8_t to);
+    // Rows scaled by the width table (n + 1 entries, 0 <= offset < n) and centred.
+    bool PutImageScale(GFXPage* page, int32_t x, int32_t y, const float* table, float offset, uint32_t n,
+                       uint32_t unused = 0);
+    bool GetImage(GFXPage* page, int32_t x, int32_t y);
+    bool GetNewImage(GFXPage* page, int32_t x, int32_t y, uint16_t width, uint16_t height);
+
+    // PutImage's drawers, over an area it has clipped and locked.
+    void CopyRows(const PutArea& area) const;
+    void PutCompressed(const PutArea& area) const;
+    void PutCompressedAlpha(const PutArea& area, const Image* mask) const;
+    void PutCompressedAlphaMask(const PutArea& area, const Image* mask) const;
+    // One visible run of bytes page bytes: blended with this image's pixels at image by
+    // alpha >> 3, or with colour where alpha is above 7.
+    void PutAlphaMaskSector(uint8_t* page, const uint8_t* image, const uint8_t* alpha, uint32_t bytes) const;
+    static void PutAlphaSector(uint8_t* page, const uint8_t* alpha, uint32_t bytes, uint32_t colour, uint8_t depth);
+
 private:
+    enum class GetResult { Copied, NothingOverlaps, Failed };
+    GetResult CopyFromPage(GFXPage* page, int32_t x, int32_t y);
     bool Allocate(uint16_t width, uint16_t height, uint8_t depth, uint32_t extra, uint32_t colorKey);
     void CopyFrom(const Image& image);
     void FreeCompressList(const char* failureText);
