@@ -1,5 +1,6 @@
 #include "graphic/RoutineTable.h"
 
+#include "graphic/DescriptorAlphaRoutines.h"
 #include "graphic/DescriptorStretch.h"
 #include "graphic/PixelRoutines.h"
 
@@ -11,6 +12,7 @@ namespace {
 RoutineTable SharedEntries()
 {
     RoutineTable t;
+    t.copyAreaAlpha = ContextDescriptor::CopyAreaAlphaGeneric;
     return t;
 }
 
@@ -43,6 +45,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.getPixelRGB = PixelRoutines<Px8>::GetPixelRGB;
         t.copyPixel = PixelRoutines<Px8>::CopyPixel;
         t.maskedCopyPixel = PixelRoutines<Px8>::MaskedCopyPixel;
+        t.copyAreaAlphaMask = AlphaRoutines<Px8>::CopyAreaAlphaMask;
         t.rowCopy = PixelRoutines<Px8>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px8>::KeyedRowCopy;
         break;
@@ -53,6 +56,9 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Word16>::CopyPixel;
         t.blendPixel = PixelRoutines<Px555>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px555>::MaskedCopyPixel;
+        t.copyAreaAlpha = AlphaRoutines<Px555>::CopyAreaAlpha;
+        t.copyAreaAlphaMask = AlphaRoutines<Px555>::CopyAreaAlphaMask;
+        t.copyAreaAlphaKeyed = AlphaRoutines<Px555>::CopyAreaAlphaKeyed;
         t.stretchAlphaChannel = StretchRoutines<Px555>::StretchAlphaChannel;
         t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
         t.rowCopy = PixelRoutines<Word16>::RowCopy;
@@ -65,6 +71,9 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Word16>::CopyPixel;
         t.blendPixel = PixelRoutines<Px565>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px565>::MaskedCopyPixel;
+        t.copyAreaAlpha = AlphaRoutines<Px565>::CopyAreaAlpha;
+        t.copyAreaAlphaMask = AlphaRoutines<Px565>::CopyAreaAlphaMask;
+        t.copyAreaAlphaKeyed = AlphaRoutines<Px565>::CopyAreaAlphaKeyed;
         // no alpha stretch at 16 bits
         t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
         t.rowCopy = PixelRoutines<Word16>::RowCopy;
@@ -77,6 +86,9 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Px888>::CopyPixel;
         t.blendPixel = PixelRoutines<Px888>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px888>::MaskedCopyPixel;
+        t.copyAreaAlpha = AlphaRoutines<Px888>::CopyAreaAlpha;
+        t.copyAreaAlphaMask = AlphaRoutines<Px888>::CopyAreaAlphaMask;
+        t.copyAreaAlphaKeyed = AlphaRoutines<Px888>::CopyAreaAlphaKeyed;
         t.stretchAlphaChannel = StretchRoutines<Px888>::StretchAlphaChannel;
         t.rowCopy = PixelRoutines<Px888>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px888>::KeyedRowCopy;
@@ -88,6 +100,9 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyPixel = PixelRoutines<Px8888>::CopyPixel;
         t.blendPixel = PixelRoutines<Px8888>::BlendPixel;
         t.maskedCopyPixel = PixelRoutines<Px8888>::MaskedCopyPixel;
+        t.copyAreaAlpha = AlphaRoutines<Px8888>::CopyAreaAlpha;
+        t.copyAreaAlphaMask = AlphaRoutines<Px8888>::CopyAreaAlphaMask;
+        t.copyAreaAlphaKeyed = AlphaRoutines<Px8888>::CopyAreaAlphaKeyed;
         t.stretchAlphaChannel = StretchRoutines<Px8888>::StretchAlphaChannel;
         t.rowCopy = PixelRoutines<Px8888>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px8888>::KeyedRowCopy;
