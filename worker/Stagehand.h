@@ -11,6 +11,7 @@
 #include "worker/Outbox.h"
 #include "worker/SetupError.h"
 #include "worker/SetupInfo.h"
+#include "worker/StepChain.h"
 
 #include <windows.h>
 
@@ -54,6 +55,8 @@ public:
     std::string ExpandPlaceholders(const std::string& text) const;
 
     // The install steps in chain order; each sets m_nError right before it returns false.
+    // The chain with the texts and codes of each step (StepChain.cpp).
+    static const ChainStep kChain[12];
     [[nodiscard]] bool CheckAndOpenResource(); // 1
     [[nodiscard]] bool DecompressPart();       // 2
     [[nodiscard]] bool WritePartOfUN2();       // 3

@@ -8,19 +8,26 @@
 #include "core/StringFormat.h"
 #include "core/StringUtil.h"
 
-namespace {
-
-using Step = bool (Stagehand::*)();
-
-// The chain in its order; the first step that returns false ends it.
-constexpr Step kSteps[] = {
-    &Stagehand::CheckAndOpenResource, &Stagehand::DecompressPart,   &Stagehand::WritePartOfUN2,
-    &Stagehand::WriteSingleFiles,     &Stagehand::WriteVersionFile, &Stagehand::AddINIEntries,
-    &Stagehand::RunExecutes,          &Stagehand::WriteUninstaller, &Stagehand::ImportSaver,
-    &Stagehand::AddGameExplorerEntry, &Stagehand::CreateProgramGroups, &Stagehand::CreateRegistryEntries,
+// The chain in its order: the first step that returns false ends it. Around it Run sends
+// "WORKER h", "PROGRESS 0", after a failure "ERROR n", and "PROGRESS 100".
+// clang-format off
+constexpr ChainStep Stagehand::kChain[12] = {
+    // step                             texts it sends, in order                                  codes it ends with
+    {&Stagehand::CheckAndOpenResource,  {},                                                       {10, 1}},
+    {&Stagehand::DecompressPart,        {"Display ProgressDecompressFiles", "PROGRESS 0-20"},     {2, 3}},
+    {&Stagehand::WritePartOfUN2,        {"PROGRESS 20-60"},                                       {4, 7, 10, 5, 1}},
+    {&Stagehand::WriteSingleFiles,      {"PROGRESS 65"},                                          {11, 10, 12, 5, 1}},
+    {&Stagehand::WriteVersionFile,      {"PROGRESS 70"},                                          {7}},
+    {&Stagehand::AddINIEntries,         {"Display ProgressCreateRegistryEntries", "PROGRESS 75"}, {0, 1}},
+    {&Stagehand::RunExecutes,           {"PROGRESS 80"},                                          {8}},
+    {&Stagehand::WriteUninstaller,      {"PROGRESS 85"},                                          {15, 16, 17, 18}},
+    {&Stagehand::ImportSaver,           {"[Display ProgressImportScreensaver]"},                  {6, 13, 14, 1}},
+    {&Stagehand::AddGameExplorerEntry,  {},                                                       {1}},
+    {&Stagehand::CreateProgramGroups,   {"[Display ProgressCreateProgramGroups]", "PROGRESS 85"}, {10, 1631}},
+    {&Stagehand::CreateRegistryEntries, {"Log CreateRegistryEntries", "Log RegistryAddUnInstall ...",
+                                         "PROGRESS 95"},                                          {9, 1}},
 };
-
-} // namespace
+// clang-format on
 
 bool Stagehand::StartRun()
 {
@@ -67,8 +74,8 @@ int Stagehand::Run()
 
     SendToForeman("PROGRESS 0");
     bool failed = false;
-    for (Step step : kSteps) {
-        if (!(this->*step)()) {
+    for (const ChainStep& step : kChain) {
+        if (!(this->*step.run)()) {
             failed = true;
             break;
         }

@@ -4,6 +4,7 @@
 #include "tests/support/FrontEnd.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/worker/ChainContract.h"
 #include "tests/worker/ProductFixture.h"
 #include "tests/worker/SystemProbe.h"
 
@@ -122,6 +123,7 @@ TEST_F(InstallTest, SampleProductInstallsExactly)
     EXPECT_EQ(result.exit, "0");
     ASSERT_EQ(result.hiddenWindow.size(), 8u);
     EXPECT_EQ(result.texts, SampleTexts(result.hiddenWindow, false));
+    EXPECT_EQ(chain_test::ChainMismatch(result.texts), "");
 
     for (const auto& file : m_product.ExpectedFiles()) {
         SCOPED_TRACE(file.first);
@@ -140,6 +142,7 @@ TEST_F(InstallTest, FullProductReachesEveryPartOfTheSystem)
     ASSERT_TRUE(result.ran) << result.output;
     EXPECT_EQ(result.exit, "0");
     EXPECT_EQ(result.texts, SampleTexts(result.hiddenWindow, true));
+    EXPECT_EQ(chain_test::ChainMismatch(result.texts), "");
 
     const std::string dest = m_full.Destination();
     for (const auto& file : m_full.ExpectedFiles()) {
@@ -227,6 +230,7 @@ TEST_F(InstallTest, UninstallKeyWithSubkeyAndUnsavableLinkEndTheRun)
         ASSERT_GE(result.texts.size(), 2u);
         EXPECT_EQ(result.texts[result.texts.size() - 2], c.error);
         EXPECT_EQ(result.texts.back(), "PROGRESS 100");
+        EXPECT_EQ(chain_test::ChainMismatch(result.texts), "");
         // Step 8 ran before the failing steps: the uninstaller stays.
         EXPECT_TRUE(PathExists(dir / "dest\\uninstall.exe"));
     }
@@ -330,6 +334,7 @@ TEST_F(InstallTest, FailedRunsReportTheirCodeAndEnd)
         EXPECT_EQ(result.texts[1], "PROGRESS 0");
         EXPECT_EQ(result.texts[result.texts.size() - 2], c.error);
         EXPECT_EQ(result.texts.back(), "PROGRESS 100");
+        EXPECT_EQ(chain_test::ChainMismatch(result.texts), "");
         EXPECT_EQ(PathExists(archive), c.archiveKept);
         EXPECT_FALSE(PathExists(info));
         EXPECT_FALSE(PathExists(dir / "escaped.txt"));
@@ -343,6 +348,23 @@ TEST_F(InstallTest, FailedRunsReportTheirCodeAndEnd)
     EXPECT_EQ(missing.exit, "0");
     EXPECT_EQ(missing.texts,
               (std::vector<std::string>{"WORKER " + missing.hiddenWindow, "ERROR 20", "PROGRESS 100"}));
+}
+
+// The check that the runs above make against the chain table sees order and codes.
+TEST(ChainTable, TextsOutOfOrderAndUnlistedCodesDoNotFit)
+{
+    std::vector<std::string> texts = SampleTexts("00000000", true);
+    EXPECT_EQ(chain_test::ChainMismatch(texts), "");
+    const auto at = std::find(texts.begin(), texts.end(), "PROGRESS 65") - texts.begin();
+    std::vector<std::string> swapped = texts;
+    std::swap(swapped[at], swapped[at + 1]);
+    EXPECT_NE(chain_test::ChainMismatch(swapped), "");
+    std::vector<std::string> ended(texts.begin(), texts.begin() + at + 1);
+    ended.push_back("ERROR 7"); // deinst.ver could not be written
+    ended.push_back("PROGRESS 100");
+    EXPECT_EQ(chain_test::ChainMismatch(ended), "");
+    ended[ended.size() - 2] = "ERROR 8"; // no step before the programs run can end with it
+    EXPECT_NE(chain_test::ChainMismatch(ended), "");
 }
 
 TEST(FrontEndTool, EndsAWorkerThatHangsAfterItsTimeOut)
