@@ -1,4 +1,4 @@
-// Steps 5, 8 and 12: the version file, the uninstaller and the registry entries.
+// Step 12: the uninstall registry keys, then the folder reference counts.
 
 #include "worker/Stagehand.h"
 
@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr WORD kUninstallerResource = 272;
-constexpr unsigned kUninstallerPiece = 10000;
 // The texts' limits of the contract: "Uninstall\" + key in 508 bytes, the command in 800,
 // "Software\" + company + "Setup" in 264.
 constexpr size_t kMaxUninstallKey = 508 - 1 - 10;
@@ -58,65 +56,6 @@ bool SetStringValue(HKEY key, const char* name, const std::string& text)
 }
 
 } // namespace
-
-bool Stagehand::WriteVersionFile()
-{
-    std::string path = JoinPath(GetSetupString("DestinationPath"), "deinst.ver", "\\/");
-    bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    KZ::IO::FileStream file;
-    if (!file.Open(path.c_str(), StreamMode::Write))
-        return Fail(SETUPERR_CREATE_FILE);
-    m_bWroteVersionFile = !existed;
-    std::string version = GetSetupString("VersionToInstall");
-    if (file.WriteLine(version) != version.size() + 2) {
-        LogMessage("Setup::WriteVersionFile failed to write %s", path.c_str());
-        return Fail(SETUPERR_CREATE_FILE);
-    }
-    file.Close();
-    SendToForeman("PROGRESS 70");
-    return true;
-}
-
-bool Stagehand::WriteUninstaller()
-{
-    HRSRC resource = FindResourceA(m_hResourceModule, MAKEINTRESOURCEA(kUninstallerResource), "TEMPLATE");
-    if (!resource) {
-        LogMessage("Setup::WriteUninstaller IDR_UNINST_EXE not found.");
-        return Fail(SETUPERR_UNINSTALLER_MISSING);
-    }
-    HGLOBAL loaded = LoadResource(m_hResourceModule, resource);
-    if (!loaded) {
-        LogMessage("Setup::WriteUninstaller  LoadResource failed.");
-        return Fail(SETUPERR_UNINSTALLER_LOAD);
-    }
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(loaded));
-    DWORD size = SizeofResource(m_hResourceModule, resource);
-    if (size == 0 || !bytes) {
-        LogMessage("Setup::WriteUninstaller  SizeofResource failed.");
-        return Fail(SETUPERR_UNINSTALLER_SIZE);
-    }
-
-    std::string path = GetSetupString("DestinationPath") + "uninstall.exe";
-    bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    KZ::IO::FileStream file;
-    if (!file.Open(path.c_str(), StreamMode::Write)) {
-        LogMessage("Setup::WriteUninstaller  Failed to create UNINSTALL.EXE.");
-        return Fail(SETUPERR_CREATE_UNINSTALLER);
-    }
-    m_bWroteUninstaller = !existed;
-    for (DWORD done = 0; done < size;) {
-        unsigned piece = size - done < kUninstallerPiece ? size - done : kUninstallerPiece;
-        // A cut uninstaller would only fail later, when the user needs it.
-        if (file.Write(bytes + done, piece) != piece) {
-            LogMessage("Setup::WriteUninstaller  Failed to create UNINSTALL.EXE.");
-            return Fail(SETUPERR_CREATE_UNINSTALLER);
-        }
-        done += piece;
-    }
-    file.Close();
-    SendToForeman("PROGRESS 85");
-    return true;
-}
 
 bool Stagehand::CreateRegistryEntries()
 {

@@ -1,12 +1,9 @@
-// Steps 6, 7, 9, 10 and 11: INI entries, programs to run, screensaver, Game Explorer and
-// the program groups with their links.
+// Step 11: program-group folders, program links and .url files.
 
 #include "worker/Stagehand.h"
 
-#include "core/GameExplorer.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
-#include "core/Process.h"
 #include "core/RemovalRecord.h"
 #include "core/ShellLink.h"
 
@@ -40,95 +37,6 @@ private:
 };
 
 } // namespace
-
-bool Stagehand::AddINIEntries()
-{
-    SendToForeman("Display ProgressCreateRegistryEntries");
-    for (const SetupEntry& entry : GetEntries()) {
-        if (entry.m_nType == IniEntry) {
-            std::string file = ExpandPlaceholders(entry.m_strArg1);
-            std::string section = ExpandPlaceholders(entry.m_strArg2);
-            std::string key = ExpandPlaceholders(entry.m_strArg3);
-            std::string value = ExpandPlaceholders(entry.m_strArg4);
-            if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str())) {
-                LogMessage("Setup::AddINIEntries  Konnte Eintrag %s = %s in Section %s in INI-File %s nicht anlegen.",
-                           key.c_str(), value.c_str(), section.c_str(), file.c_str());
-                return false;
-            }
-            if (!WriteDeinstLogLine("IN [" + file + "][" + section + "][" + key + "]"))
-                return false;
-        } else if (entry.m_nType == RawLogLine) {
-            if (!WriteDeinstLogLine(entry.m_strArg3))
-                return false;
-        }
-    }
-    SendToForeman("PROGRESS 75");
-    return true;
-}
-
-bool Stagehand::RunExecutes()
-{
-    for (const SetupEntry& entry : GetEntries()) {
-        if (entry.m_nType != RunExecutable)
-            continue;
-        std::string command = ExpandPlaceholders(entry.m_strArg1);
-        LogMessage("Setup::RunExecutes  Run %s", command.c_str());
-        if (!RunProcessAndWait(command.c_str(), nullptr, SW_SHOW)) {
-            LogMessage("Setup::RunExecutes  Konnte Eintrag %s nicht ausf\xFChren", command.c_str());
-            return Fail(SETUPERR_RUN_EXECUTABLE);
-        }
-    }
-    SendToForeman("PROGRESS 80");
-    return true;
-}
-
-bool Stagehand::ImportSaver()
-{
-    if (GetSetupInt("ImportScreenSaver") == 0)
-        return true;
-    SendToForeman("Display ProgressImportScreensaver");
-
-    if (m_strScreenSaverName.empty())
-        return Fail(SETUPERR_SCREENSAVER_PATH);
-    char shortPath[MAX_PATH];
-    DWORD n = GetShortPathNameA((m_strWindowsDir + m_strScreenSaverName).c_str(), shortPath, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return Fail(SETUPERR_SCREENSAVER_PATH);
-
-    if (!WritePrivateProfileStringA("BOOT", "SCRNSAVE.EXE", shortPath, "system.ini")) {
-        LogMessage("Setup::ImportSaver  Konnte SCRNSAVE.EXE in system.ini nicht anlegen.");
-        return Fail(SETUPERR_SYSTEM_INI);
-    }
-    if (!WritePrivateProfileStringA("windows", "ScreenSaverActive", "1", "win.ini")) {
-        LogMessage("Setup::ImportSaver  Konnte ScreenSaverActive in win.ini nicht anlegen.");
-        return Fail(SETUPERR_WIN_INI);
-    }
-    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_UPDATEINIFILE);
-    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_SENDCHANGE);
-    return WriteDeinstLogLine("IS");
-}
-
-bool Stagehand::AddGameExplorerEntry()
-{
-    if (GetSetupInt("CreateGameExplorerEntry") == 0)
-        return true;
-    std::string text = GetSetupString("GameExplorerGUID");
-    GUID guid;
-    if (!GameGuidFromText(text, guid)) {
-        LogMessage("Game Explorer Entry - invalid GUID");
-        return true;
-    }
-    std::string executable = ExpandPlaceholders(GetSetupString("GameExplorerExecutable"));
-    // The path goes into a WQL query between double quotes.
-    if (executable.find('"') != std::string::npos) {
-        LogMessage("Game Explorer Entry - invalid executable %s", executable.c_str());
-        return true;
-    }
-    std::string parameters = ExpandPlaceholders(GetSetupString("GameExplorerExecutableParameters"));
-    if (!RegisterGameWithGameExplorer(executable, parameters, false, guid))
-        LogMessage("RegisterGameWithGameExplorer failed");
-    return WriteDeinstLogLine("GE " + text);
-}
 
 std::string Stagehand::ProgramsFolderText(bool perUser) const
 {
