@@ -14,24 +14,12 @@
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::AreaRequest;
 using KZ::Graphic::Test::CheckRandomAreas;
+using KZ::Graphic::Test::Strip;
 namespace M = KZ::Graphic::Model;
 
 namespace {
 
 const int kDirectDepths[] = {15, 16, 24, 32};
-
-// A w x 1 descriptor of the format holding the given native values.
-struct Strip
-{
-    ContextDescriptor cd;
-    Strip(int32_t format, const std::vector<uint32_t>& values)
-    {
-        cd.CreateData(static_cast<int32_t>(values.size()), 1, format, 0);
-        for (size_t i = 0; i < values.size(); ++i)
-            cd.PutDirectPixel(static_cast<int32_t>(i), 0, values[i]);
-    }
-    uint32_t At(int32_t x) const { return cd.GetDirectPixel(x, 0); }
-};
 
 // The mask copy at level a: channels widened to 8 bits, blended, narrowed by their top
 // bits; 8 bits blend the raw values.
@@ -65,6 +53,12 @@ void BuildMask(const ContextDescriptor& src, ContextDescriptor& mask)
         for (int32_t x = 0; x < src.GetWidth(); ++x)
             mask.PutDirectPixel(x, y, MaskFor(src.GetDirectPixel(x, y)));
 }
+
+// A descriptor whose disabled flag a test can set while it keeps its pixels.
+struct Switchable : ContextDescriptor
+{
+    void Disable() { m_disabled = 1; }
+};
 
 } // namespace
 
@@ -314,4 +308,73 @@ TEST(FillAlphaMap, LaysTheColourOverTheDestinationByTheMapBytes)
     EXPECT_EQ(row.At(0), 0u);
     EXPECT_EQ(row.At(1), 0xABCDEFu);
     EXPECT_EQ(row.At(2), 0xABCDEFu);
+}
+
+TEST(AlphaOperations, CheckTheirArgumentsInTheirOwnOrder)
+{
+    // Every case draws nothing; what tells the order apart is whether the source was
+    // converted first (format matching comes before some refusals and after others).
+    enum Op { Alpha, Keyed, Mask, MaskModulated };
+    enum Refusal { AlphaZero, Disabled, WrongSizeMask, DeepMask, NoMask, MaskWithoutPixels };
+    struct Case
+    {
+        Op op;
+        Refusal refusal;
+        bool converts;
+    };
+    const Case cases[] = {
+        {Alpha, AlphaZero, false},         {Alpha, Disabled, true},
+        {Keyed, AlphaZero, true},          {Keyed, Disabled, true},
+        {Mask, AlphaZero, false},          {Mask, WrongSizeMask, false},
+        {Mask, DeepMask, false},           {Mask, NoMask, false},
+        {Mask, Disabled, true},            {MaskModulated, AlphaZero, false},
+        {MaskModulated, WrongSizeMask, false}, {MaskModulated, NoMask, false},
+        {MaskModulated, Disabled, true},   {Mask, MaskWithoutPixels, false},
+    };
+    for (const Case& c : cases) {
+        Switchable src;
+        ASSERT_TRUE(src.CreateData(2, 1, RGB888, 0));
+        src.PutDirectPixel(0, 0, 0xFFFFFF);
+        src.PutDirectPixel(1, 0, 0x808080);
+        Strip dst(RGB565, {0x1234, 0x1234});
+        Strip fits(Indexed8, {255, 255});
+        Strip wide(Indexed8, {255, 255, 255});
+        Strip deep(RGB565, {0xFFFF, 0xFFFF});
+        ContextDescriptor empty;
+        empty.AttachData(2, 1, 0, Indexed8, nullptr);
+        ContextDescriptor* mask = c.refusal == WrongSizeMask       ? &wide.cd
+                                  : c.refusal == DeepMask          ? &deep.cd
+                                  : c.refusal == NoMask            ? nullptr
+                                  : c.refusal == MaskWithoutPixels ? &empty
+                                                                   : &fits.cd;
+        const int32_t alpha = c.refusal == AlphaZero ? 0 : 200;
+        if (c.refusal == Disabled)
+            src.Disable();
+        switch (c.op) {
+        case Alpha: src.CopyAreaAlpha(0, 0, 2, 1, 0, 0, alpha, &dst.cd); break;
+        case Keyed: src.CopyAreaAlphaKeyed(0, 0, 2, 1, 0, 0, alpha, 0x123456, &dst.cd); break;
+        case Mask: src.CopyAreaAlphaMask(0, 0, 2, 1, 0, 0, alpha, mask, &dst.cd); break;
+        case MaskModulated:
+            src.CopyAreaAlphaMaskModulated(0, 0, 2, 1, 0, 0, alpha, 0x00808080, mask, &dst.cd);
+            break;
+        }
+        EXPECT_EQ(src.GetFormat(), c.converts ? RGB565 : RGB888) << "op " << c.op << " refusal " << c.refusal;
+        EXPECT_EQ(dst.At(0), 0x1234u) << "op " << c.op << " refusal " << c.refusal;
+        EXPECT_EQ(dst.At(1), 0x1234u) << "op " << c.op << " refusal " << c.refusal;
+    }
+}
+
+TEST(FillAlphaMap, NeverConvertsAndRefusesADisabledMap)
+{
+    Switchable map;
+    ASSERT_TRUE(map.CreateData(2, 1, Indexed8, 0));
+    map.PutDirectPixel(0, 0, 255);
+    map.PutDirectPixel(1, 0, 255);
+    Strip dst(RGB565, {0x1234, 0x1234});
+    map.FillAlphaMap(0, 0, 2, 1, 0, 0, 0xFFFFFF, &dst.cd);
+    EXPECT_EQ(map.GetFormat(), Indexed8);
+    EXPECT_EQ(dst.At(0), 0xFFFFu);
+    map.Disable();
+    map.FillAlphaMap(0, 0, 2, 1, 0, 0, 0x000000, &dst.cd);
+    EXPECT_EQ(dst.At(1), 0xFFFFu);
 }

@@ -18,24 +18,12 @@
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::AreaRequest;
 using KZ::Graphic::Test::CheckRandomAreas;
+using KZ::Graphic::Test::Strip;
 namespace M = KZ::Graphic::Model;
 
 namespace {
 
 const int kDepths[] = {1, 4, 8, 15, 16, 24, 32};
-
-// A w x 1 descriptor of the format holding the given native values.
-struct Strip
-{
-    ContextDescriptor cd;
-    Strip(int32_t format, const std::vector<uint32_t>& values)
-    {
-        cd.CreateData(static_cast<int32_t>(values.size()), 1, format, 0);
-        for (size_t i = 0; i < values.size(); ++i)
-            cd.PutDirectPixel(static_cast<int32_t>(i), 0, values[i]);
-    }
-    uint32_t At(int32_t x) const { return cd.GetDirectPixel(x, 0); }
-};
 
 std::string Address(const void* p)
 {
@@ -225,6 +213,23 @@ TEST(CopyArea, SourcesWithAlphaBlendByIt)
     src1555.cd.CopyArea(0, 0, 2, 1, 0, 0, &dst565.cd);
     EXPECT_EQ(dst565.At(0), 0xF800u);
     EXPECT_EQ(dst565.At(1), 0x07E0u);
+
+    // 4444 widens its 4-bit alpha: 15 puts, 0 keeps, 8 (136) lays red 255 over black as 135.
+    Strip src4444(ARGB4444, {0xF00F, 0x0FFF, 0x8F00});
+    Strip under565(RGB565, {0x07E0, 0x07E0, 0x0000});
+    src4444.cd.CopyArea(0, 0, 3, 1, 0, 0, &under565.cd);
+    EXPECT_EQ(under565.At(0), 0x001Fu);
+    EXPECT_EQ(under565.At(1), 0x07E0u);
+    EXPECT_EQ(under565.At(2), 0x8000u); // 135 >> 3 = 16
+
+    // Alpha8 reads as its palette colour at full alpha: the nearest index is put.
+    Strip src8(Alpha8, {5});
+    Strip dst8(Indexed8, {0});
+    src8.cd.GetPalette().Create(256);
+    src8.cd.GetPalette().SetColor(5, 10, 20, 30);
+    dst8.cd.GetPalette().SetColor(7, 10, 20, 30);
+    src8.cd.CopyArea(0, 0, 1, 1, 0, 0, &dst8.cd);
+    EXPECT_EQ(dst8.At(0), 7u);
 }
 
 TEST(CopyAreaAdditive, SaturatingSumGoldensPerDepth)

@@ -4,6 +4,7 @@
 // destination's clip, whatever the sizes (slow and obvious).
 
 #include "graphic/ContextDescriptor.h"
+#include "tests/support/GraphicModel.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,17 @@ inline uint32_t NativeMask(int depth)
     return depth == 32 ? 0xFFFFFFFFu : depth == 15 ? 0x7FFFu : (1u << depth) - 1;
 }
 
+// A descriptor of the depth with every pixel set to the native value fill.
+inline ContextDescriptor MakeFilled(int depth, int32_t w, int32_t h, uint32_t fill = 0)
+{
+    ContextDescriptor cd;
+    cd.CreateData(w, h, PixelFormatFromDepth(depth), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            cd.PutDirectPixel(x, y, fill);
+    return cd;
+}
+
 // Every pixel set to a noise value; mask narrows the values (a small set makes keys match).
 inline void FillNoise(ContextDescriptor& cd, uint32_t seed, uint32_t mask)
 {
@@ -85,15 +97,79 @@ inline Model::Clip ClipModel(const ContextDescriptor& cd)
     return {cd.GetClipLeft(), cd.GetClipTop(), cd.GetClipRight(), cd.GetClipBottom()};
 }
 
+// A w x 1 descriptor of the format holding the given native values.
+struct Strip
+{
+    ContextDescriptor cd;
+    Strip(int32_t format, const std::vector<uint32_t>& values)
+    {
+        cd.CreateData(static_cast<int32_t>(values.size()), 1, format, 0);
+        for (size_t i = 0; i < values.size(); ++i)
+            cd.PutDirectPixel(static_cast<int32_t>(i), 0, values[i]);
+    }
+    uint32_t At(int32_t x) const { return cd.GetDirectPixel(x, 0); }
+};
+
+// A descriptor over test memory framed by sentinel bytes: kPad bytes left and right of
+// every row and kPadRows rows above and below, so that a byte written outside the pixels
+// (padding, the unused bits of a last 1- or 4-bit byte included) shows in Memory().
+class FramedDescriptor
+{
+public:
+    static constexpr int32_t kPad = 8;
+    static constexpr int32_t kPadRows = 2;
+    static constexpr uint8_t kSentinel = 0xA5;
+
+    FramedDescriptor(int32_t format, int32_t w, int32_t h)
+    {
+        cd.AttachData(w, h, 0, format, nullptr);
+        m_stride = ((cd.GetPitch() + 3) & ~3) + 2 * kPad;
+        m_memory.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(h + 2 * kPadRows), kSentinel);
+        cd.AttachData(w, h, m_stride, format, Row(m_memory, 0));
+        if (format == Indexed1 || format == Indexed2 || format == Indexed4 || format == Indexed8)
+            cd.GetPalette().Create(1u << cd.GetDepth());
+    }
+    FramedDescriptor(const FramedDescriptor&) = delete;
+    FramedDescriptor& operator=(const FramedDescriptor&) = delete;
+
+    const std::vector<uint8_t>& Memory() const { return m_memory; }
+    // The memory as it must be when exactly the pixels changed, to the native values given.
+    std::vector<uint8_t> WithPixels(const std::vector<uint32_t>& natives) const
+    {
+        std::vector<uint8_t> out = m_memory;
+        for (int32_t y = 0; y < cd.GetHeight(); ++y)
+            for (int32_t x = 0; x < cd.GetWidth(); ++x)
+                Model::WritePixel(Row(out, y), cd.GetDepth(), x,
+                                  natives[static_cast<size_t>(y) * static_cast<size_t>(cd.GetWidth()) +
+                                          static_cast<size_t>(x)]);
+        return out;
+    }
+
+    ContextDescriptor cd;
+
+private:
+    uint8_t* Row(std::vector<uint8_t>& memory, int32_t y) const
+    {
+        return memory.data() + static_cast<size_t>(m_stride) * static_cast<size_t>(y + kPadRows) + kPad;
+    }
+    const uint8_t* Row(const std::vector<uint8_t>& memory, int32_t y) const
+    {
+        return memory.data() + static_cast<size_t>(m_stride) * static_cast<size_t>(y + kPadRows) + kPad;
+    }
+
+    int32_t m_stride = 0;
+    std::vector<uint8_t> m_memory;
+};
+
 struct AreaRequest
 {
     int32_t x, y, w, h, dx, dy;
 };
 
-// Random clips, rectangles and positions on two descriptors of one depth: op draws the
-// request from the source onto the destination, and afterwards the destination must hold
-// rule (source value, old destination value) exactly where the model copies, and its old
-// values everywhere else; the source stays as it was.
+// Random clips, rectangles and positions on two framed descriptors of one depth: op draws
+// the request from the source onto the destination, and afterwards the destination must
+// hold rule (source value, old destination value) exactly where the model copies, its old
+// values everywhere else and its sentinels; the source stays as it was.
 template <class Op, class Rule>
 void CheckRandomAreas(int depth, Model::Mirror mirror, uint32_t valueMask, int rounds, Op op, Rule rule)
 {
@@ -101,26 +177,28 @@ void CheckRandomAreas(int depth, Model::Mirror mirror, uint32_t valueMask, int r
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int32_t format = PixelFormatFromDepth(depth);
     for (int n = 0; n < rounds; ++n) {
-        ContextDescriptor src;
-        ContextDescriptor dst;
-        ASSERT_TRUE(src.CreateData(37, 23, format, 0));
-        ASSERT_TRUE(dst.CreateData(29, 31, format, 0));
-        FillNoise(src, static_cast<uint32_t>(rng()), valueMask & NativeMask(depth));
-        FillNoise(dst, static_cast<uint32_t>(rng()), valueMask & NativeMask(depth));
-        src.SetClipRect(pick(-3, 36), pick(-3, 22), pick(-3, 40), pick(-3, 26));
-        dst.SetClipRect(pick(-3, 28), pick(-3, 30), pick(-3, 32), pick(-3, 34));
+        FramedDescriptor src(format, 37, 23);
+        FramedDescriptor dst(format, 29, 31);
+        FillNoise(src.cd, static_cast<uint32_t>(rng()), valueMask & NativeMask(depth));
+        FillNoise(dst.cd, static_cast<uint32_t>(rng()), valueMask & NativeMask(depth));
+        src.cd.SetClipRect(pick(-3, 36), pick(-3, 22), pick(-3, 40), pick(-3, 26));
+        dst.cd.SetClipRect(pick(-3, 28), pick(-3, 30), pick(-3, 32), pick(-3, 34));
         const AreaRequest r{pick(-10, 40), pick(-10, 26), pick(-2, 45), pick(-2, 35), pick(-10, 32), pick(-10, 34)};
-        const std::vector<uint32_t> before = Natives(src);
-        std::vector<uint32_t> expected = Natives(dst);
+        const std::vector<uint8_t> sourceMemory = src.Memory();
+        const std::vector<uint32_t> before = Natives(src.cd);
+        std::vector<uint32_t> expected = Natives(dst.cd);
         for (const Model::AreaPixel& p :
-             Model::AreaPixels(ClipModel(src), ClipModel(dst), r.x, r.y, r.w, r.h, r.dx, r.dy, mirror)) {
-            uint32_t& d = expected[static_cast<size_t>(p.ty * dst.GetWidth() + p.tx)];
-            d = rule(before[static_cast<size_t>(p.sy * src.GetWidth() + p.sx)], d);
+             Model::AreaPixels(ClipModel(src.cd), ClipModel(dst.cd), r.x, r.y, r.w, r.h, r.dx, r.dy, mirror)) {
+            uint32_t& d = expected[static_cast<size_t>(p.ty * dst.cd.GetWidth() + p.tx)];
+            d = rule(before[static_cast<size_t>(p.sy * src.cd.GetWidth() + p.sx)], d);
         }
-        op(src, dst, r);
-        ASSERT_EQ(Natives(dst), expected) << "depth " << depth << " round " << n << ": " << r.x << "," << r.y << " "
-                                          << r.w << "x" << r.h << " to " << r.dx << "," << r.dy;
-        ASSERT_EQ(Natives(src), before);
+        const std::vector<uint8_t> expectedMemory = dst.WithPixels(expected);
+        op(src.cd, dst.cd, r);
+        ASSERT_EQ(Natives(dst.cd), expected) << "depth " << depth << " round " << n << ": " << r.x << "," << r.y
+                                             << " " << r.w << "x" << r.h << " to " << r.dx << "," << r.dy;
+        ASSERT_TRUE(dst.Memory() == expectedMemory) << "bytes outside the pixels changed, depth " << depth
+                                                    << " round " << n;
+        ASSERT_TRUE(src.Memory() == sourceMemory) << "source changed, depth " << depth << " round " << n;
     }
 }
 
