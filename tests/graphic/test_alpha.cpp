@@ -12,9 +12,7 @@
 #include <vector>
 
 using namespace KZ::Graphic;
-using KZ::Graphic::Test::AreaRequest;
-using KZ::Graphic::Test::CheckRandomAreas;
-using KZ::Graphic::Test::Strip;
+using namespace KZ::Graphic::Test;
 namespace M = KZ::Graphic::Model;
 
 namespace {
@@ -130,8 +128,7 @@ TEST(CopyAreaAlphaKeyed, KeyComparesTheWholeNativeValue)
     Strip src15(RGB555, {0x8001, 0x0002});
     Strip dst15(RGB555, {0x1234, 0x1234});
     src15.cd.CopyAreaAlphaKeyed(0, 0, 2, 1, 0, 0, 255, M::ColorOf(15, 2), &dst15.cd);
-    EXPECT_EQ(dst15.At(0), 0x8001u);
-    EXPECT_EQ(dst15.At(1), 0x1234u);
+    EXPECT_EQ(dst15.Values(), (std::vector<uint32_t>{0x8001u, 0x1234u}));
     // Alpha 0 draws nothing; an 8-bit descriptor has no keyed routine.
     src24.cd.CopyAreaAlphaKeyed(0, 0, 1, 1, 0, 0, 0, 0xFFFFFF, &dst24.cd);
     EXPECT_EQ(dst24.At(0), 0x878F97u);
@@ -165,49 +162,44 @@ TEST(CopyAreaAlphaGeneric, IndexedBlendsPaletteColoursAndStoresTheNearestIndex)
         cd->GetPalette().SetColor(4, 0x30, 0x30, 0x30);
     }
     src.cd.CopyAreaAlpha(0, 0, 1, 1, 0, 0, 128, &dst.cd);
-    EXPECT_EQ(dst.At(0), 3u);
-    EXPECT_EQ(dst.At(1), 2u);
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{3u, 2u}));
     // Alpha 255 is the opaque copy of the indices.
     src.cd.SetClipRect(1, 0, 1, 0);
     src.cd.CopyAreaAlpha(0, 0, 2, 1, 0, 0, 255, &dst.cd);
-    EXPECT_EQ(dst.At(0), 3u);
-    EXPECT_EQ(dst.At(1), 1u);
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{3u, 1u}));
 }
 
-TEST(CopyAreaAlphaMask, GoldensAndTheRefusedMasks)
+TEST(CopyAreaAlphaMask, GoldensPerDepth)
 {
-    Strip src(RGB565, {0xFFFF, 0xFFFF, 0xFFFF});
-    Strip dst(RGB565, {0, 0, 0});
-    Strip mask(Indexed8, {255, 1, 0});
-    src.cd.CopyAreaAlphaMask(0, 0, 3, 1, 0, 0, 128, &mask.cd, &dst.cd);
-    EXPECT_EQ(dst.At(0), 0x8410u); // widened to 8 bits before the blend
-    EXPECT_EQ(dst.At(1), 0u);      // 1 x 128 / 255 = 0 leaves the pixel
-    EXPECT_EQ(dst.At(2), 0u);
-
-    Strip exact(XRGB8888, {0x00ABCDEF});
-    Strip under(XRGB8888, {0x55000000});
-    Strip full(Indexed8, {255});
-    exact.cd.CopyAreaAlphaMask(0, 0, 1, 1, 0, 0, 255, &full.cd, &under.cd);
-    EXPECT_EQ(under.At(0), 0x55ABCDEFu);
-
-    // Another size, another depth, no mask or alpha 0: nothing.
-    Strip wide(Indexed8, {255, 255, 255, 255});
-    Strip deep(RGB565, {0xFF, 0xFF, 0xFF});
-    for (ContextDescriptor* m : {&wide.cd, &deep.cd, static_cast<ContextDescriptor*>(nullptr)}) {
-        Strip d(RGB565, {7, 7, 7});
-        src.cd.CopyAreaAlphaMask(0, 0, 3, 1, 0, 0, 255, m, &d.cd);
-        EXPECT_EQ(d.At(0), 7u);
+    struct Case
+    {
+        int32_t format;
+        uint32_t s, d;
+        uint32_t mask;
+        int32_t alpha;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {RGB565, 0xFFFF, 0x0000, 255, 128, 0x8410}, // widened to 8 bits before the blend
+        {RGB565, 0xFFFF, 0x0000, 1, 128, 0x0000},   // 1 x 128 / 255 = 0 leaves the pixel
+        {RGB565, 0x001F, 0x07E0, 255, 100, 0x04CC}, // green 255 x 155 / 255 >> 2, blue 100 >> 3
+        {RGB555, 0x7FFF, 0x0000, 255, 128, 0x4210}, // 128 >> 3 in each channel
+        {RGB555, 0x7FFF, 0x8000, 255, 255, 0x7FFF}, // the source exactly, bit 15 0
+        {RGB888, 0xFFFFFF, 0x000000, 255, 128, 0x808080},
+        {RGB888, 0x000000, 0xFFFFFF, 255, 128, 0x7F7F7F},
+        {RGB888, 0xFFFFFF, 0x000000, 200, 200, 0x9C9C9C},         // a = 200 x 200 / 255 = 156
+        {XRGB8888, 0x00ABCDEF, 0x55000000, 255, 255, 0x55ABCDEF}, // the destination's top byte stays
+        {XRGB8888, 0xFFFFFFFF, 0x11000000, 128, 255, 0x11808080},
+        {Indexed8, 200, 100, 128, 255, 150}, // index numbers, without the palette
+        {Indexed8, 200, 100, 255, 255, 200},
+    };
+    for (const Case& c : cases) {
+        Strip src(c.format, {c.s});
+        Strip dst(c.format, {c.d});
+        Strip mask(Indexed8, {c.mask});
+        src.cd.CopyAreaAlphaMask(0, 0, 1, 1, 0, 0, c.alpha, &mask.cd, &dst.cd);
+        EXPECT_EQ(dst.At(0), c.expected) << c.format << " " << std::hex << c.s << " over " << c.d << " mask " << c.mask;
     }
-    Strip d(RGB565, {7, 7, 7});
-    src.cd.CopyAreaAlphaMask(0, 0, 3, 1, 0, 0, 0, &mask.cd, &d.cd);
-    EXPECT_EQ(d.At(0), 7u);
-
-    // 8 bits blend the index numbers, without the palette.
-    Strip i8(Indexed8, {200});
-    Strip o8(Indexed8, {100});
-    Strip half(Indexed8, {128});
-    i8.cd.CopyAreaAlphaMask(0, 0, 1, 1, 0, 0, 255, &half.cd, &o8.cd);
-    EXPECT_EQ(o8.At(0), 150u); // (200 x 128 + 100 x 127) / 255
 }
 
 TEST(CopyAreaAlphaMask, FollowsTheModelOverRandomRectangles)
@@ -305,17 +297,29 @@ TEST(FillAlphaMap, LaysTheColourOverTheDestinationByTheMapBytes)
     Strip ones(Indexed8, {255, 255, 255});
     ones.cd.SetClipRect(1, 0, 2, 0);
     ones.cd.FillAlphaMap(0, 0, 3, 1, 0, 0, 0xABCDEF, &row.cd);
-    EXPECT_EQ(row.At(0), 0u);
-    EXPECT_EQ(row.At(1), 0xABCDEFu);
-    EXPECT_EQ(row.At(2), 0xABCDEFu);
+    EXPECT_EQ(row.Values(), (std::vector<uint32_t>{0u, 0xABCDEFu, 0xABCDEFu}));
 }
 
 TEST(AlphaOperations, CheckTheirArgumentsInTheirOwnOrder)
 {
     // Every case draws nothing; what tells the order apart is whether the source was
     // converted first (format matching comes before some refusals and after others).
-    enum Op { Alpha, Keyed, Mask, MaskModulated };
-    enum Refusal { AlphaZero, Disabled, WrongSizeMask, DeepMask, NoMask, MaskWithoutPixels };
+    enum Op
+    {
+        Alpha,
+        Keyed,
+        Mask,
+        MaskModulated
+    };
+    enum Refusal
+    {
+        AlphaZero,
+        Disabled,
+        WrongSizeMask,
+        DeepMask,
+        NoMask,
+        MaskWithoutPixels
+    };
     struct Case
     {
         Op op;
@@ -323,13 +327,20 @@ TEST(AlphaOperations, CheckTheirArgumentsInTheirOwnOrder)
         bool converts;
     };
     const Case cases[] = {
-        {Alpha, AlphaZero, false},         {Alpha, Disabled, true},
-        {Keyed, AlphaZero, true},          {Keyed, Disabled, true},
-        {Mask, AlphaZero, false},          {Mask, WrongSizeMask, false},
-        {Mask, DeepMask, false},           {Mask, NoMask, false},
-        {Mask, Disabled, true},            {MaskModulated, AlphaZero, false},
-        {MaskModulated, WrongSizeMask, false}, {MaskModulated, NoMask, false},
-        {MaskModulated, Disabled, true},   {Mask, MaskWithoutPixels, false},
+        {Alpha, AlphaZero, false},
+        {Alpha, Disabled, true},
+        {Keyed, AlphaZero, true},
+        {Keyed, Disabled, true},
+        {Mask, AlphaZero, false},
+        {Mask, WrongSizeMask, false},
+        {Mask, DeepMask, false},
+        {Mask, NoMask, false},
+        {Mask, Disabled, true},
+        {MaskModulated, AlphaZero, false},
+        {MaskModulated, WrongSizeMask, false},
+        {MaskModulated, NoMask, false},
+        {MaskModulated, Disabled, true},
+        {Mask, MaskWithoutPixels, false},
     };
     for (const Case& c : cases) {
         Switchable src;
@@ -351,16 +362,21 @@ TEST(AlphaOperations, CheckTheirArgumentsInTheirOwnOrder)
         if (c.refusal == Disabled)
             src.Disable();
         switch (c.op) {
-        case Alpha: src.CopyAreaAlpha(0, 0, 2, 1, 0, 0, alpha, &dst.cd); break;
-        case Keyed: src.CopyAreaAlphaKeyed(0, 0, 2, 1, 0, 0, alpha, 0x123456, &dst.cd); break;
-        case Mask: src.CopyAreaAlphaMask(0, 0, 2, 1, 0, 0, alpha, mask, &dst.cd); break;
+        case Alpha:
+            src.CopyAreaAlpha(0, 0, 2, 1, 0, 0, alpha, &dst.cd);
+            break;
+        case Keyed:
+            src.CopyAreaAlphaKeyed(0, 0, 2, 1, 0, 0, alpha, 0x123456, &dst.cd);
+            break;
+        case Mask:
+            src.CopyAreaAlphaMask(0, 0, 2, 1, 0, 0, alpha, mask, &dst.cd);
+            break;
         case MaskModulated:
             src.CopyAreaAlphaMaskModulated(0, 0, 2, 1, 0, 0, alpha, 0x00808080, mask, &dst.cd);
             break;
         }
         EXPECT_EQ(src.GetFormat(), c.converts ? RGB565 : RGB888) << "op " << c.op << " refusal " << c.refusal;
-        EXPECT_EQ(dst.At(0), 0x1234u) << "op " << c.op << " refusal " << c.refusal;
-        EXPECT_EQ(dst.At(1), 0x1234u) << "op " << c.op << " refusal " << c.refusal;
+        EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{0x1234u, 0x1234u})) << "op " << c.op << " refusal " << c.refusal;
     }
 }
 

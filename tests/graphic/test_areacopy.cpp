@@ -16,9 +16,7 @@
 #include <vector>
 
 using namespace KZ::Graphic;
-using KZ::Graphic::Test::AreaRequest;
-using KZ::Graphic::Test::CheckRandomAreas;
-using KZ::Graphic::Test::Strip;
+using namespace KZ::Graphic::Test;
 namespace M = KZ::Graphic::Model;
 
 namespace {
@@ -37,18 +35,8 @@ std::string Address(const void* p)
 TEST(CopyArea, OpaqueAndPlainCopiesFollowTheModelAtEveryDepth)
 {
     for (int depth : kDepths) {
-        CheckRandomAreas(
-            depth, M::Mirror::None, 0xFFFFFFFFu, 150,
-            [](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
-                s.CopyAreaOpaque(r.x, r.y, r.w, r.h, r.dx, r.dy, &d);
-            },
-            [](uint32_t sv, uint32_t) { return sv; });
-        CheckRandomAreas(
-            depth, M::Mirror::None, 0xFFFFFFFFu, 50,
-            [](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
-                s.CopyArea(r.x, r.y, r.w, r.h, r.dx, r.dy, &d);
-            },
-            [](uint32_t sv, uint32_t) { return sv; });
+        CheckRandomCopies(depth, M::Mirror::None, 150, &ContextDescriptor::CopyAreaOpaque);
+        CheckRandomCopies(depth, M::Mirror::None, 50, &ContextDescriptor::CopyArea);
     }
 }
 
@@ -80,17 +68,13 @@ TEST(CopyArea, KeyedCopyGoldens)
     Strip src(RGB565, {0xF800, 0x001F, 0xF800, 0x07E0});
     Strip dst(RGB565, {0x1111, 0x2222, 0x3333, 0x4444});
     src.cd.CopyAreaKeyed(0, 0, 4, 1, 0, 0, 0x00FF0000, &dst.cd); // red is the key
-    EXPECT_EQ(dst.At(0), 0x1111u);
-    EXPECT_EQ(dst.At(1), 0x001Fu);
-    EXPECT_EQ(dst.At(2), 0x3333u);
-    EXPECT_EQ(dst.At(3), 0x07E0u);
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{0x1111u, 0x001Fu, 0x3333u, 0x07E0u}));
 
     // At 32 bits the whole word is the key: a top byte of its own keeps a pixel in.
     Strip src32(XRGB8888, {0x00FF00FF, 0x01FF00FF});
     Strip dst32(XRGB8888, {7, 7});
     src32.cd.CopyAreaKeyed(0, 0, 2, 1, 0, 0, 0x00FF00FF, &dst32.cd);
-    EXPECT_EQ(dst32.At(0), 7u);
-    EXPECT_EQ(dst32.At(1), 0x01FF00FFu);
+    EXPECT_EQ(dst32.Values(), (std::vector<uint32_t>{7u, 0x01FF00FFu}));
 }
 
 TEST(FormatMatching, OpaqueCopyConvertsTheSourceWhichStaysConverted)
@@ -99,9 +83,7 @@ TEST(FormatMatching, OpaqueCopyConvertsTheSourceWhichStaysConverted)
     Strip dst(RGB565, {0, 0, 0});
     LogCapture log;
     src.cd.CopyAreaOpaque(0, 0, 3, 1, 0, 0, &dst.cd);
-    EXPECT_EQ(dst.At(0), 0xF800u);
-    EXPECT_EQ(dst.At(1), 0x07E0u);
-    EXPECT_EQ(dst.At(2), 0x001Fu);
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{0xF800u, 0x07E0u, 0x001Fu}));
     EXPECT_EQ(src.cd.GetFormat(), RGB565);
     EXPECT_EQ(src.cd.GetDepth(), 16);
     EXPECT_EQ(src.At(0), 0xF800u);
@@ -114,14 +96,13 @@ TEST(FormatMatching, EqualBytesPerPixelCopyRawInCopyAreaOnly)
     Strip dst(RGB565, {0, 0});
     LogCapture log;
     src.cd.CopyArea(0, 0, 2, 1, 0, 0, &dst.cd);
-    EXPECT_EQ(dst.At(0), 0x7C00u); // the 5-5-5 words, unconverted
-    EXPECT_EQ(dst.At(1), 0x03E0u);
+    // The 5-5-5 words, unconverted.
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{0x7C00u, 0x03E0u}));
     EXPECT_EQ(src.cd.GetFormat(), RGB555);
     EXPECT_TRUE(log.Lines().empty());
 
     src.cd.CopyAreaOpaque(0, 0, 2, 1, 0, 0, &dst.cd);
-    EXPECT_EQ(dst.At(0), 0xF800u);
-    EXPECT_EQ(dst.At(1), 0x07E0u);
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{0xF800u, 0x07E0u}));
     EXPECT_EQ(src.cd.GetFormat(), RGB565);
 }
 
@@ -135,9 +116,7 @@ TEST(FormatMatching, PackedDepthsOfEqualZeroBytesStillConvert)
     EXPECT_EQ(dst1.At(0), 0u);
     EXPECT_EQ(src.cd.GetFormat(), Indexed4);
     src.cd.CopyArea(0, 0, 3, 1, 0, 0, &dst.cd);
-    EXPECT_EQ(dst.At(0), 1u);
-    EXPECT_EQ(dst.At(1), 0u);
-    EXPECT_EQ(dst.At(2), 1u);
+    EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{1u, 0u, 1u}));
     EXPECT_EQ(src.cd.GetFormat(), Indexed8);
 }
 
@@ -190,8 +169,7 @@ TEST(FormatMatching, FailedConversionsDrawNothingAndLogAsEachCopySays)
                 lines.push_back(line);
         EXPECT_EQ(lines, c.lines) << c.name;
         EXPECT_EQ(src.cd.GetFormat(), XRGB8888) << c.name;
-        EXPECT_EQ(dst.At(0), 5u) << c.name;
-        EXPECT_EQ(dst.At(1), 5u) << c.name;
+        EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{5u, 5u})) << c.name;
     }
 }
 
@@ -211,16 +189,14 @@ TEST(CopyArea, SourcesWithAlphaBlendByIt)
     Strip src1555(ARGB1555, {0xFC00, 0x7C00});
     Strip dst565(RGB565, {0x07E0, 0x07E0});
     src1555.cd.CopyArea(0, 0, 2, 1, 0, 0, &dst565.cd);
-    EXPECT_EQ(dst565.At(0), 0xF800u);
-    EXPECT_EQ(dst565.At(1), 0x07E0u);
+    EXPECT_EQ(dst565.Values(), (std::vector<uint32_t>{0xF800u, 0x07E0u}));
 
-    // 4444 widens its 4-bit alpha: 15 puts, 0 keeps, 8 (136) lays red 255 over black as 135.
+    // 4444 widens its 4-bit alpha: 15 puts, 0 keeps, 8 (136) lays red 255 over black as 135,
+    // stored as 135 >> 3.
     Strip src4444(ARGB4444, {0xF00F, 0x0FFF, 0x8F00});
     Strip under565(RGB565, {0x07E0, 0x07E0, 0x0000});
     src4444.cd.CopyArea(0, 0, 3, 1, 0, 0, &under565.cd);
-    EXPECT_EQ(under565.At(0), 0x001Fu);
-    EXPECT_EQ(under565.At(1), 0x07E0u);
-    EXPECT_EQ(under565.At(2), 0x8000u); // 135 >> 3 = 16
+    EXPECT_EQ(under565.Values(), (std::vector<uint32_t>{0x001Fu, 0x07E0u, 0x8000u}));
 
     // Alpha8 reads as its palette colour at full alpha: the nearest index is put.
     Strip src8(Alpha8, {5});
@@ -303,12 +279,12 @@ TEST(CopyAreaAdditive, KeyedAndModulatedFollowTheModel)
         const int32_t format = PixelFormatFromDepth(depth);
         src.CreateData(11, 7, format, 0);
         a.CreateData(11, 7, format, 0);
-        KZ::Graphic::Test::FillNoise(src, 3, KZ::Graphic::Test::NativeMask(depth) & 0x00C000C3);
-        KZ::Graphic::Test::FillNoise(a, 4, KZ::Graphic::Test::NativeMask(depth));
+        FillNoise(src, 3, NativeMask(depth) & 0x00C000C3);
+        FillNoise(a, 4, NativeMask(depth));
         b = a;
         src.CopyAreaAdditiveKeyed(-2, 1, 12, 9, 1, -1, 0x00C000C1, &a);
         src.CopyAreaAdditiveKeyedModulated(-2, 1, 12, 9, 1, -1, 0x00C000C1, &b, 0xFFFFFFFFu);
-        EXPECT_EQ(KZ::Graphic::Test::Natives(a), KZ::Graphic::Test::Natives(b)) << depth;
+        EXPECT_EQ(Natives(a), Natives(b)) << depth;
     }
 }
 
@@ -329,8 +305,7 @@ TEST(AreaCopies, DisabledSourceOrDestinationWithoutPixelsDrawsNothing)
         ContextDescriptor disabled; // default: disabled, no pixels
         Strip dst(XRGB8888, {5, 5});
         draw(disabled, &dst.cd);
-        EXPECT_EQ(dst.At(0), 5u);
-        EXPECT_EQ(dst.At(1), 5u);
+        EXPECT_EQ(dst.Values(), (std::vector<uint32_t>{5u, 5u}));
         // An enabled source onto a destination without memory must not write through NULL.
         Strip src(XRGB8888, {7, 7});
         ContextDescriptor empty;

@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace KZ::Graphic;
-using KZ::Graphic::Test::AreaRequest;
-using KZ::Graphic::Test::CheckRandomAreas;
+using namespace KZ::Graphic::Test;
 namespace M = KZ::Graphic::Model;
 
 TEST(CopyAreaModulated, MultipliesEveryPixelByTheColour)

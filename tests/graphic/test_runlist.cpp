@@ -19,10 +19,7 @@
 #include <vector>
 
 using namespace KZ::Graphic;
-using KZ::Graphic::Test::FillNoise;
-using KZ::Graphic::Test::FramedDescriptor;
-using KZ::Graphic::Test::NativeMask;
-using KZ::Graphic::Test::Natives;
+using namespace KZ::Graphic::Test;
 namespace M = KZ::Graphic::Model;
 
 namespace {
@@ -148,15 +145,6 @@ void Draw(Copy copy, ContextDescriptor& src, ContextDescriptor& dst, uint8_t* li
         src.CopyAreaCompressedModulated(q.x, q.y, q.w, q.h, q.dx, q.dy, &list, modulation, alpha, &dst);
 }
 
-// A descriptor of the format holding the given native rows.
-void Fill(ContextDescriptor& cd, int32_t format, const std::vector<std::vector<uint32_t>>& rows)
-{
-    ASSERT_TRUE(cd.CreateData(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), format, 0));
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            cd.PutDirectPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), rows[y][x]);
-}
-
 } // namespace
 
 TEST(RunList, TheRunBytesInBothCopies)
@@ -166,10 +154,10 @@ TEST(RunList, TheRunBytesInBothCopies)
     const std::vector<uint8_t> bytes = Records({{0x02, 0x85, 0x43}, {}, {0xC3, 0x00}});
     const std::vector<uint32_t> white(10, 0xFFFFFF);
     ContextDescriptor src;
-    Fill(src, RGB888, {white, white, white});
+    FillRows(src, RGB888, {white, white, white});
     ContextDescriptor half;
-    Fill(half, Indexed8,
-         {std::vector<uint32_t>(10, 128), std::vector<uint32_t>(10, 128), std::vector<uint32_t>(10, 128)});
+    FillRows(half, Indexed8,
+             {std::vector<uint32_t>(10, 128), std::vector<uint32_t>(10, 128), std::vector<uint32_t>(10, 128)});
     struct Case
     {
         const char* name;
@@ -186,7 +174,8 @@ TEST(RunList, TheRunBytesInBothCopies)
     };
     for (const Case& c : cases) {
         ContextDescriptor dst;
-        Fill(dst, RGB888, {std::vector<uint32_t>(10, 0), std::vector<uint32_t>(10, 0), std::vector<uint32_t>(10, 0)});
+        FillRows(dst, RGB888,
+                 {std::vector<uint32_t>(10, 0), std::vector<uint32_t>(10, 0), std::vector<uint32_t>(10, 0)});
         GlobalList list(bytes);
         Draw(c.copy, src, dst, list.data, {0, 0, 10, 3, 0, 0}, c.alpha ? &half : nullptr, c.modulation);
         const uint32_t halfValue = c.copy == Copy::Plain ? 0x808080u : 0x402010u; // 0x804020 over black at 128
@@ -285,8 +274,8 @@ TEST(RunList, ModulationMinusOneIsThePlainCopyByteForByte)
 TEST(RunList, RefusalsAndListsThatEndEarly)
 {
     ContextDescriptor src, dst;
-    Fill(src, RGB888, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
-    Fill(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    FillRows(src, RGB888, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    FillRows(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
     // No list at all.
     src.CopyAreaCompressed(0, 0, 3, 3, 0, 0, nullptr, nullptr, &dst);
     uint8_t* none = nullptr;
@@ -297,7 +286,7 @@ TEST(RunList, RefusalsAndListsThatEndEarly)
     std::vector<uint8_t> bytes = Records({{0x03}});
     bytes.insert(bytes.end(), {0x09, 0x00, 0x03, 0x03});
     for (Copy copy : {Copy::Plain, Copy::Modulated}) {
-        Fill(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+        FillRows(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
         GlobalList list(bytes);
         Draw(copy, src, dst, list.data, {0, 0, 3, 3, 0, 0}, nullptr, 0x00FFFFFF);
         EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{1, 2, 3, 0, 0, 0, 0, 0, 0}));
@@ -306,7 +295,7 @@ TEST(RunList, RefusalsAndListsThatEndEarly)
     const std::vector<uint8_t> cut = {0x01, 0x00, 0x03, 0x01};
     src.SetClipRect(0, 1, 2, 2);
     GlobalList list(cut);
-    Fill(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    FillRows(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
     Draw(Copy::Plain, src, dst, list.data, {0, 0, 3, 3, 0, 0}, nullptr, 0);
     EXPECT_EQ(Natives(dst), std::vector<uint32_t>(9, 0));
 }
@@ -319,8 +308,8 @@ TEST(RunList, EveryRecordMustLieInsideTheBlock)
     auto check = [&](uint8_t* list, size_t size) {
         for (Copy copy : {Copy::Plain, Copy::Modulated}) {
             ContextDescriptor src, dst;
-            Fill(src, RGB888, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
-            Fill(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+            FillRows(src, RGB888, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+            FillRows(dst, RGB888, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
             Draw(copy, src, dst, list, {0, 0, 3, 3, 0, 0}, nullptr, 0x00FFFFFF);
             std::vector<uint32_t> want = Natives(src);
             std::fill(want.begin() + static_cast<std::ptrdiff_t>(size / 3 * 3), want.end(), 0u);
@@ -347,8 +336,8 @@ TEST(RunList, ThePlainCopyConvertsTheSourceOrLogsWhyNot)
 {
     const std::vector<uint8_t> bytes = Records({{0x02}});
     ContextDescriptor src, dst;
-    Fill(src, RGB888, {{0x123456, 0xABCDEF}});
-    Fill(dst, XRGB8888, {{0, 0}});
+    FillRows(src, RGB888, {{0x123456, 0xABCDEF}});
+    FillRows(dst, XRGB8888, {{0, 0}});
     GlobalList list(bytes);
     uint8_t* p = list.data;
     src.CopyAreaCompressed(0, 0, 2, 1, 0, 0, &p, nullptr, &dst);
@@ -357,7 +346,7 @@ TEST(RunList, ThePlainCopyConvertsTheSourceOrLogsWhyNot)
     EXPECT_EQ(dst.GetDirectPixel(1, 0) & 0xFFFFFF, 0xABCDEFu);
 
     ContextDescriptor four;
-    Fill(four, Indexed4, {{5, 5}}); // nothing converts into 4 bits
+    FillRows(four, Indexed4, {{5, 5}}); // nothing converts into 4 bits
     LogCapture log;
     src.CopyAreaCompressed(0, 0, 2, 1, 0, 0, &p, nullptr, &four);
     EXPECT_TRUE(log.Contains("ContextDescriptor::CopyAreaCompressed Conversion from 6 to 11 failed"));

@@ -97,17 +97,29 @@ inline Model::Clip ClipModel(const ContextDescriptor& cd)
     return {cd.GetClipLeft(), cd.GetClipTop(), cd.GetClipRight(), cd.GetClipBottom()};
 }
 
+// cd made anew in the format, holding the given rows of native values.
+inline void FillRows(ContextDescriptor& cd, int32_t format, const std::vector<std::vector<uint32_t>>& rows)
+{
+    cd.CreateData(static_cast<int32_t>(rows.at(0).size()), static_cast<int32_t>(rows.size()), format, 0);
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            cd.PutDirectPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), rows[y][x]);
+}
+
+inline ContextDescriptor FromRows(int32_t format, const std::vector<std::vector<uint32_t>>& rows)
+{
+    ContextDescriptor cd;
+    FillRows(cd, format, rows);
+    return cd;
+}
+
 // A w x 1 descriptor of the format holding the given native values.
 struct Strip
 {
     ContextDescriptor cd;
-    Strip(int32_t format, const std::vector<uint32_t>& values)
-    {
-        cd.CreateData(static_cast<int32_t>(values.size()), 1, format, 0);
-        for (size_t i = 0; i < values.size(); ++i)
-            cd.PutDirectPixel(static_cast<int32_t>(i), 0, values[i]);
-    }
+    Strip(int32_t format, const std::vector<uint32_t>& values) { FillRows(cd, format, {values}); }
     uint32_t At(int32_t x) const { return cd.GetDirectPixel(x, 0); }
+    std::vector<uint32_t> Values() const { return Natives(cd); }
 };
 
 // A descriptor over test memory framed by sentinel bytes: kPad bytes left and right of
@@ -139,9 +151,9 @@ public:
         std::vector<uint8_t> out = m_memory;
         for (int32_t y = 0; y < cd.GetHeight(); ++y)
             for (int32_t x = 0; x < cd.GetWidth(); ++x)
-                Model::WritePixel(Row(out, y), cd.GetDepth(), x,
-                                  natives[static_cast<size_t>(y) * static_cast<size_t>(cd.GetWidth()) +
-                                          static_cast<size_t>(x)]);
+                Model::WritePixel(
+                    Row(out, y), cd.GetDepth(), x,
+                    natives[static_cast<size_t>(y) * static_cast<size_t>(cd.GetWidth()) + static_cast<size_t>(x)]);
         return out;
     }
 
@@ -194,12 +206,25 @@ void CheckRandomAreas(int depth, Model::Mirror mirror, uint32_t valueMask, int r
         }
         const std::vector<uint8_t> expectedMemory = dst.WithPixels(expected);
         op(src.cd, dst.cd, r);
-        ASSERT_EQ(Natives(dst.cd), expected) << "depth " << depth << " round " << n << ": " << r.x << "," << r.y
-                                             << " " << r.w << "x" << r.h << " to " << r.dx << "," << r.dy;
-        ASSERT_TRUE(dst.Memory() == expectedMemory) << "bytes outside the pixels changed, depth " << depth
-                                                    << " round " << n;
+        ASSERT_EQ(Natives(dst.cd), expected) << "depth " << depth << " round " << n << ": " << r.x << "," << r.y << " "
+                                             << r.w << "x" << r.h << " to " << r.dx << "," << r.dy;
+        ASSERT_TRUE(dst.Memory() == expectedMemory)
+            << "bytes outside the pixels changed, depth " << depth << " round " << n;
         ASSERT_TRUE(src.Memory() == sourceMemory) << "source changed, depth " << depth << " round " << n;
     }
+}
+
+// CheckRandomAreas for the copies of the common signature that put the source value as it is.
+using AreaCopyFn = void (ContextDescriptor::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                               ContextDescriptor*);
+inline void CheckRandomCopies(int depth, Model::Mirror mirror, int rounds, AreaCopyFn copy)
+{
+    CheckRandomAreas(
+        depth, mirror, 0xFFFFFFFFu, rounds,
+        [copy](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
+            (s.*copy)(r.x, r.y, r.w, r.h, r.dx, r.dy, &d);
+        },
+        [](uint32_t sv, uint32_t) { return sv; });
 }
 
 } // namespace KZ::Graphic::Test
