@@ -353,3 +353,18 @@ TEST(RunList, ThePlainCopyConvertsTheSourceOrLogsWhyNot)
     EXPECT_EQ(src.GetFormat(), XRGB8888);
     EXPECT_EQ(Natives(four), (std::vector<uint32_t>{5, 5}));
 }
+
+TEST(RunList, AlphaSourcesPastEightBitsCountAsFullLevels)
+{
+    // A 32-bit alpha source holds values past 255: they blend as 255, never past it.
+    ContextDescriptor src = FromRows(RGB888, {{0x102030, 0x102030}});
+    ContextDescriptor wide = FromRows(XRGB8888, {{0x7FFFFFFF, 0x80}});
+    GlobalList list(Records({{0x42}}));
+    uint8_t* p = list.data;
+    for (Copy copy : {Copy::Plain, Copy::Modulated}) {
+        ContextDescriptor dst = FromRows(RGB888, {{0xFFFFFF, 0xFFFFFF}});
+        Draw(copy, src, dst, p, {0, 0, 2, 1, 0, 0}, &wide, 0x00FFFFFF);
+        const uint32_t half = copy == Copy::Plain ? 0x878F97u : M::AlphaOver(0xFFFFFF, 0x102030, 0x80);
+        EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{0x102030, half}));
+    }
+}
