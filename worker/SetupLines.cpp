@@ -77,12 +77,6 @@ std::list<SetupEntry> Stagehand::GetEntries() const
     return m_entries;
 }
 
-void Stagehand::AddEntry(const SetupEntry& entry)
-{
-    std::lock_guard<std::recursive_mutex> guard(m_setupLock);
-    m_entries.push_back(entry);
-}
-
 bool Stagehand::RemoveEntry(const SetupEntry& entry)
 {
     std::lock_guard<std::recursive_mutex> guard(m_setupLock);
@@ -100,12 +94,6 @@ std::list<std::string> Stagehand::GetFilesToCopy() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_setupLock);
     return m_filesToCopy;
-}
-
-std::map<std::string, std::string> Stagehand::GetFilesForAppFolder() const
-{
-    std::lock_guard<std::recursive_mutex> guard(m_setupLock);
-    return m_filesForAppFolder;
 }
 
 bool Stagehand::FindAppFolder(const std::string& name, std::string& folder) const

@@ -151,9 +151,3 @@ void Stagehand::CloseOutbox()
 {
     m_outbox.Close();
 }
-
-void Stagehand::PrepareSteps(HWND foreman)
-{
-    m_hWndForeman = foreman;
-    StartRun();
-}

@@ -34,10 +34,22 @@ public:
     // 0 once the message loop has ended, -1 when the command line has no blank or the
     // window or the install thread cannot be set up.
     int RunApp(const char* commandLine);
-    [[nodiscard]] bool CreateHiddenWindow();
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The install thread's body.
+    int Run() override;
 
+    // The code the run ended with (0: none), and the roll-back of this object's install by
+    // its removal record.
+    int GetError() const { return m_nError; }
+    [[nodiscard]] bool CleanUp();
+
+private:
+    // The tests' seams (worker/StagehandProbe.h).
+    friend class StagehandProbe;
+
+    // The hidden window and the texts to the front-end.
+    [[nodiscard]] bool CreateHiddenWindow();
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // Hands the text to the outbox while it is open, else sends it and waits.
     bool SendToForeman(const std::string& text);
     void SendLogToForeman(const std::string& text);
@@ -46,81 +58,58 @@ public:
     void OpenOutbox();
     void CloseOutbox();
 
-    // The install thread's body.
-    int Run() override;
-
-    // Setup info: every line goes through StoreSetupInfoLine, from the file or a message.
-    void StoreSetupInfoText(const std::string& text);
-    void StoreSetupInfoLine(const std::string& line);
-    std::string ExpandPlaceholders(const std::string& text) const;
+    // The chain: its table with the texts and codes of each step, and what runs around it.
+    static const ChainStep kChain[12];
+    bool StartRun();
+    bool ReadSetupInfoFile();
+    int FinishRun(bool failed, int result);
+    // Closes deinst.log when it is open, as the end of every run does.
+    void CloseRemovalRecord();
+    bool Fail(int code);
 
     // The install steps in chain order; each sets m_nError right before it returns false.
-    // The chain with the texts and codes of each step (StepChain.cpp).
-    static const ChainStep kChain[12];
-    [[nodiscard]] bool CheckAndOpenResource(); // 1
-    [[nodiscard]] bool DecompressPart();       // 2
-    [[nodiscard]] bool WritePartOfUN2();       // 3
-    [[nodiscard]] bool WriteSingleFiles();     // 4
-    [[nodiscard]] bool WriteVersionFile();     // 5
-    [[nodiscard]] bool AddINIEntries();        // 6
-    [[nodiscard]] bool RunExecutes();          // 7
-    [[nodiscard]] bool WriteUninstaller();     // 8
-    [[nodiscard]] bool ImportSaver();          // 9
-    [[nodiscard]] bool AddGameExplorerEntry(); // 10
-    [[nodiscard]] bool CreateProgramGroups();  // 11
+    [[nodiscard]] bool CheckAndOpenResource();  // 1
+    [[nodiscard]] bool DecompressPart();        // 2
+    [[nodiscard]] bool WritePartOfUN2();        // 3
+    [[nodiscard]] bool WriteSingleFiles();      // 4
+    [[nodiscard]] bool WriteVersionFile();      // 5
+    [[nodiscard]] bool AddINIEntries();         // 6
+    [[nodiscard]] bool RunExecutes();           // 7
+    [[nodiscard]] bool WriteUninstaller();      // 8
+    [[nodiscard]] bool ImportSaver();           // 9
+    [[nodiscard]] bool AddGameExplorerEntry();  // 10
+    [[nodiscard]] bool CreateProgramGroups();   // 11
     [[nodiscard]] bool CreateRegistryEntries(); // 12
 
+    // What the steps share.
     [[nodiscard]] bool CreateSubDir(const std::string& path);
     [[nodiscard]] bool WriteDeinstLogLine(const std::string& line);
     [[nodiscard]] bool CopyStream(IIOStream& source, IIOStream& target, unsigned count);
     [[nodiscard]] bool RegistryAddUnInstall(const std::string& key, const std::string& displayName,
                                             const std::string& command);
     bool AddPathReference(const std::string& folder);
+    // Creates a file, making its folder (given back in `folder`) when it is missing.
+    enum class TargetResult
+    {
+        Opened,
+        NoFolder,
+        NoFile
+    };
+    TargetResult OpenTarget(KZ::IO::FileStream& target, const std::string& path, bool noteFolder, std::string& folder);
+    std::string ProgramsFolderText(bool perUser) const;
 
-    // Closes deinst.log when it is open, as the end of every run does.
-    void CloseRemovalRecord();
-
-    // Roll-back of this object's install by its removal record.
-    [[nodiscard]] bool CleanUp();
-
+    // Setup info: every line goes through StoreSetupInfoLine, from the file or a message.
+    void StoreSetupInfoText(const std::string& text);
+    void StoreSetupInfoLine(const std::string& line);
+    std::string ExpandPlaceholders(const std::string& text) const;
+    std::string Placeholder(const std::string& name) const;
     // Locked views of the setup state, safe against lines arriving on the GUI thread.
     std::string GetSetupString(const std::string& key) const;
     int GetSetupInt(const std::string& key) const;
     std::list<SetupEntry> GetEntries() const;
-    void AddEntry(const SetupEntry& entry);
     std::list<std::string> GetFilesToCopy() const;
-    std::map<std::string, std::string> GetFilesForAppFolder() const;
-
-    // State the steps leave behind, for the front-end's owner and for inspection.
-    int GetError() const { return m_nError; }
-    HWND GetWindow() const { return m_hWnd; }
-    HWND GetForemanWindow() const { return m_hWndForeman; }
-    const std::string& GetSetupInfoPath() const { return m_strSetupInfoPath; }
-    const std::string& GetWindowsDir() const { return m_strWindowsDir; }
-    const std::string& GetScreenSaverName() const { return m_strScreenSaverName; }
-    const std::set<std::string>& GetReferencedDirs() const { return m_referencedDirs; }
-    const std::set<std::string>& GetCreatedDirs() const { return m_createdDirs; }
-    bool IsCompressedFilePresent() const { return m_bCompressedFilePresent; }
-    bool IsDeinstLogOpen() const { return m_bDeinstLogOpen; }
-
-    // Sets up what Run and RunApp would, for driving single steps.
-    void PrepareSteps(HWND foreman);
-    // Where the uninstaller resource is found: this program unless told otherwise.
-    void SetResourceModule(HMODULE module) { m_hResourceModule = module; }
-
-private:
-    bool Fail(int code);
-    bool StartRun();
-    bool ReadSetupInfoFile();
-    int FinishRun(bool failed, int result);
     bool FindAppFolder(const std::string& name, std::string& folder) const;
-    // Creates a file, making its folder (given back in `folder`) when it is missing.
-    enum class TargetResult { Opened, NoFolder, NoFile };
-    TargetResult OpenTarget(KZ::IO::FileStream& target, const std::string& path, bool noteFolder,
-                            std::string& folder);
     bool RemoveEntry(const SetupEntry& entry);
-    std::string Placeholder(const std::string& name) const;
-    std::string ProgramsFolderText(bool perUser) const;
 
     HWND m_hWnd = nullptr;
     WADFile wadFile;

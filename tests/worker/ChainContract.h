@@ -3,7 +3,7 @@
 // the end must be one that its step lists, in the table's order, and a run's ERROR code must
 // be one of the codes of a step that could have been running when it stopped.
 
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include <cstdlib>
 #include <string>
@@ -13,10 +13,14 @@ namespace chain_test {
 
 struct TextPattern
 {
-    enum Kind { Once, Optional, Many } kind;
-    std::string text;         // Once, Optional: the text; Many: the prefix
-    int from = -1, to = -1;   // Many of progress values: the range
-    size_t step = 0;          // index in the chain
+    enum Kind
+    {
+        Once,
+        Optional,
+        Many
+    } kind;
+    std::string text;       // Once, Optional: the text; Many: the prefix
+    int from = -1, to = -1; // Many of progress values: the range
 
     bool Matches(const std::string& sent) const
     {
@@ -29,10 +33,9 @@ struct TextPattern
     }
 };
 
-inline TextPattern ParsePattern(const std::string& entry, size_t step)
+inline TextPattern ParsePattern(const std::string& entry)
 {
     TextPattern pattern{TextPattern::Once, entry};
-    pattern.step = step;
     int from = 0, to = 0;
     char dash = 0;
     if (entry.size() > 2 && entry.front() == '[' && entry.back() == ']') {
@@ -52,7 +55,7 @@ inline TextPattern ParsePattern(const std::string& entry, size_t step)
 // Empty when the texts of one run fit the table, else what does not fit.
 inline std::string ChainMismatch(const std::vector<std::string>& texts)
 {
-    const auto& chain = Stagehand::kChain;
+    const auto& chain = StagehandProbe::Chain();
     if (texts.size() < 3 || texts[0].rfind("WORKER ", 0) != 0 || texts[1] != "PROGRESS 0" ||
         texts.back() != "PROGRESS 100")
         return "not a run of the chain";
@@ -68,7 +71,7 @@ inline std::string ChainMismatch(const std::vector<std::string>& texts)
     for (size_t step = 0; step < 12; ++step) {
         stepStart.push_back(patterns.size());
         for (const char* text : chain[step].texts)
-            patterns.push_back(ParsePattern(text, step));
+            patterns.push_back(ParsePattern(text));
     }
     stepStart.push_back(patterns.size());
 

@@ -1,6 +1,6 @@
 // Roll-back of a whole install by the object that ran it, in-process.
 
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include "core/GameExplorer.h"
 #include "tests/support/LogCapture.h"
@@ -57,7 +57,7 @@ protected:
     }
 
     // The whole run as the process makes it, on this thread.
-    void Install(Stagehand& worker, const std::string& setupInfo)
+    void Install(StagehandProbe& worker, const std::string& setupInfo)
     {
         worker.SetResourceModule(m_stagehand);
         char line[MAX_PATH * 2];
@@ -76,7 +76,7 @@ TEST_F(CleanUpTest, FullInstallLeavesNothingBehind)
 {
     SampleProduct product(m_dir.Path(), true);
     ASSERT_TRUE(product.Write());
-    Stagehand worker;
+    StagehandProbe worker;
     Install(worker, product.SetupInfoPath());
     ASSERT_EQ(worker.GetError(), 0) << ::testing::PrintToString(m_log.Lines());
     const std::string programs = ProgramsFolder(true);
@@ -115,14 +115,14 @@ TEST_F(CleanUpTest, UpdateRollBackKeepsTheFirstInstall)
                                          "CompressedResourceFilename " + archive + "\n" + extra));
         return info;
     };
-    Stagehand first;
+    StagehandProbe first;
     Install(first, writeProduct("first", {{"game.exe", "v1"}, {"data\\a.bin", "a"}}, ""));
     ASSERT_EQ(first.GetError(), 0);
     const std::string firstRecord = FileBytes(dest + "deinst.log");
     const auto firstCounts = RegValues(HKEY_LOCAL_MACHINE, CountKey());
     ASSERT_FALSE(firstCounts.empty());
 
-    Stagehand update;
+    StagehandProbe update;
     Install(update, writeProduct("update", {{"game.exe", "v2"}, {"patch\\b.bin", "b"}}, "UpdateMode 1\n"));
     ASSERT_EQ(update.GetError(), 0);
     ASSERT_TRUE(PathExists(dest + "patch\\b.bin"));
@@ -150,7 +150,7 @@ TEST_F(CleanUpTest, EarlyFailuresAndForeignFiles)
     std::string archive = m_dir / "data.kzc";
     ASSERT_TRUE(WriteBytes(archive, CompressedArchive(BuildWad({{"a.txt", "a"}}))));
     ASSERT_TRUE(WriteBytes(m_dir / "early.txt", "DestinationPath relative\\\nCompressedResourceFilename " + archive));
-    Stagehand early;
+    StagehandProbe early;
     Install(early, m_dir / "early.txt");
     EXPECT_EQ(early.GetError(), SETUPERR_CREATE_DIRECTORY);
     EXPECT_TRUE(early.CleanUp());
@@ -161,7 +161,7 @@ TEST_F(CleanUpTest, EarlyFailuresAndForeignFiles)
     ASSERT_TRUE(WriteBytes(m_dir / "info.txt", "DestinationPath " + m_dir / "dest\\" +
                                                    "\nIgnoreProgramGroupCreation 1\nCompressedResourceFilename " +
                                                    archive));
-    Stagehand worker;
+    StagehandProbe worker;
     Install(worker, m_dir / "info.txt");
     ASSERT_EQ(worker.GetError(), 0);
     ASSERT_TRUE(WriteBytes(m_dir / "dest\\data\\mine.txt", "user data"));

@@ -2,7 +2,7 @@
 // in order, and the run ends only once the front-end has had every one of them.
 
 #include "worker/Outbox.h"
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include "tests/support/FrontEnd.h"
 #include "tests/support/TestPaths.h"
@@ -243,7 +243,7 @@ TEST_F(OutboxRunTest, InstallFinishesWhileTheFrontEndHoldsItsTexts)
     ASSERT_NE(stagehand, nullptr);
 
     HoldingFrontEnd front(1);
-    Stagehand worker;
+    StagehandProbe worker;
     worker.SetResourceModule(stagehand);
     char line[MAX_PATH + 32];
     snprintf(line, sizeof(line), "%lX %s", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(front.Window())),

@@ -1,6 +1,6 @@
 // The worker process in-process: command line, hidden window, messages both ways.
 
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
@@ -32,7 +32,7 @@ TEST(WorkerCommandLine, SplitsAtTheFirstBlank)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         log.Clear();
-        Stagehand worker;
+        StagehandProbe worker;
         // The setup info does not exist: the thread reports 20 and closes the window.
         EXPECT_EQ(worker.RunApp(c.line), 0);
         EXPECT_EQ(worker.GetForemanWindow(), HandleOf(c.foreman));
@@ -48,7 +48,7 @@ TEST(WorkerCommandLine, SplitsAtTheFirstBlank)
 TEST(WorkerCommandLine, NoBlankEndsAtOnce)
 {
     LogCapture log;
-    Stagehand worker;
+    StagehandProbe worker;
     EXPECT_EQ(worker.RunApp("1F4"), -1);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"No space in cmdline (1F4)"});
     EXPECT_EQ(worker.GetWindow(), nullptr);
@@ -61,7 +61,7 @@ TEST(WorkerCommandLine, RunsAgainstARealFrontEndWindow)
     char line[MAX_PATH + 32];
     snprintf(line, sizeof(line), "%lX %s", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(foreman.Window())),
              (dir / "missing.txt").c_str());
-    Stagehand worker;
+    StagehandProbe worker;
     ASSERT_EQ(worker.RunApp(line), 0);
 
     char workerText[32];
@@ -80,7 +80,7 @@ TEST(WorkerCommandLine, RunsAgainstARealFrontEndWindow)
 
 TEST(WorkerMessages, SetupInfoLinesArriveOnlyWithTheirOwnCode)
 {
-    Stagehand worker;
+    StagehandProbe worker;
     g_pStagehand = &worker;
     ASSERT_TRUE(worker.CreateHiddenWindow());
     HWND hidden = worker.GetWindow();
@@ -131,7 +131,7 @@ TEST(WorkerMessages, SetupInfoLinesArriveOnlyWithTheirOwnCode)
 TEST(WorkerMessages, TextsGoOutWithoutTerminatorAndLogsArePrefixed)
 {
     LogCapture foreman("KZ Test Foreman");
-    Stagehand worker;
+    StagehandProbe worker;
     worker.PrepareSteps(foreman.Window());
     EXPECT_TRUE(worker.SendToForeman(""));
     worker.SendLogToForeman("CreateRegistryEntries");

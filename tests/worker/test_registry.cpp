@@ -1,6 +1,6 @@
 // Steps 5, 8 and 12 in-process: deinst.ver, uninstall.exe, uninstall keys and folder counts.
 
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
@@ -48,7 +48,7 @@ protected:
     ScratchDir m_dir;
     LogCapture m_foreman;
     LogCapture m_log;
-    Stagehand m_worker;
+    StagehandProbe m_worker;
 };
 
 TEST_F(RegistryStepTest, VersionFileHoldsOneLine)
@@ -81,7 +81,7 @@ TEST_F(RegistryStepTest, UninstallerIsTheBuiltOneByteForByte)
     EXPECT_EQ(FileBytes(Dest() + "uninstall.exe"), built);
 
     // A folder in the way of the file.
-    Stagehand blocked;
+    StagehandProbe blocked;
     blocked.SetResourceModule(stagehand);
     blocked.StoreSetupInfoLine("DestinationPath " + m_dir / "blocked\\");
     CreateDirectoryA((m_dir / "blocked\\uninstall.exe").c_str(), nullptr);
@@ -160,7 +160,7 @@ TEST_F(RegistryStepTest, OverlongTextsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoLine("DestinationPath " + Dest());
         worker.StoreSetupInfoLine(c.line);

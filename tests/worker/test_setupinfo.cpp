@@ -1,5 +1,5 @@
 #include "worker/SetupInfo.h"
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(SetupInfoLines, ScalarLinesSplitAtTheFirstBlank)
     };
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Stagehand worker;
+        StagehandProbe worker;
         worker.StoreSetupInfoLine(c.line);
         EXPECT_EQ(worker.GetSetupString(c.key), c.value);
     }
@@ -37,7 +37,7 @@ TEST(SetupInfoLines, ScalarLinesSplitAtTheFirstBlank)
 
 TEST(SetupInfoLines, KeysAreCaseSensitiveAndLaterLinesReplace)
 {
-    Stagehand worker;
+    StagehandProbe worker;
     worker.StoreSetupInfoLine("DestinationPath C:\\A\\");
     worker.StoreSetupInfoLine("destinationpath C:\\B\\");
     EXPECT_EQ(worker.GetSetupString("DestinationPath"), "C:\\A\\");
@@ -49,16 +49,16 @@ TEST(SetupInfoLines, KeysAreCaseSensitiveAndLaterLinesReplace)
 
 TEST(SetupInfoLines, FileTextSplitsAtLineFeedsAndDropsTrailingCarriageReturns)
 {
-    Stagehand lf;
+    StagehandProbe lf;
     lf.StoreSetupInfoText("ApplicationName Game\nCompanyName Maker\nVersionToInstall 2\r\r\n");
-    Stagehand crlf;
+    StagehandProbe crlf;
     crlf.StoreSetupInfoText("ApplicationName Game\r\nCompanyName Maker\r\nVersionToInstall 2\r\n");
-    for (Stagehand* worker : {&lf, &crlf}) {
+    for (StagehandProbe* worker : {&lf, &crlf}) {
         EXPECT_EQ(worker->GetSetupString("ApplicationName"), "Game");
         EXPECT_EQ(worker->GetSetupString("CompanyName"), "Maker");
         EXPECT_EQ(worker->GetSetupString("VersionToInstall"), "2");
     }
-    Stagehand inner;
+    StagehandProbe inner;
     inner.StoreSetupInfoText("ApplicationName a\rb\nLast line");
     EXPECT_EQ(inner.GetSetupString("ApplicationName"), "a\rb");
     EXPECT_EQ(inner.GetSetupString("Last"), "line");
@@ -66,7 +66,7 @@ TEST(SetupInfoLines, FileTextSplitsAtLineFeedsAndDropsTrailingCarriageReturns)
 
 TEST(SetupInfoLines, ListKeysBuildListsAndEntries)
 {
-    Stagehand worker;
+    StagehandProbe worker;
     worker.StoreSetupInfoText("FilesForAppFolder a.dll,<WP>sub,x\n"
                               "FilesForAppFolder b.dll,<DP>old\\\n"
                               "FilesForAppFolder b.dll,<DP>new\\\n"
@@ -128,7 +128,7 @@ TEST(SetupInfoStore, NumbersReadLikeTheSetupInfoWritesThem)
 
 TEST(Placeholders, ExpandFromTheStoreInOnePass)
 {
-    Stagehand worker;
+    StagehandProbe worker;
     worker.PrepareSteps(nullptr);
     worker.StoreSetupInfoText("DestinationPath c:\\G\\\n"
                               "SetupRunPath d:\\setup\\\n"
@@ -164,13 +164,13 @@ TEST(Placeholders, ExpandFromTheStoreInOnePass)
     // Values are not expanded again.
     EXPECT_EQ(worker.GetSetupString("Tricky"), "<DP>");
 
-    Stagehand empty;
+    StagehandProbe empty;
     EXPECT_EQ(empty.ExpandPlaceholders("[<SD><DD>]"), "[]");
 }
 
 TEST(Placeholders, ProgramGroupIsTheFirstGroupEntry)
 {
-    Stagehand worker;
+    StagehandProbe worker;
     worker.StoreSetupInfoLine("CreateProgramLink Play,game.exe,");
     worker.StoreSetupInfoLine("CreateProgramGroup Maker\\First");
     worker.StoreSetupInfoLine("CreateProgramGroup Maker\\Second");

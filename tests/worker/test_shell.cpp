@@ -1,7 +1,7 @@
 // Steps 6, 7, 9, 10 and 11 in-process: INI entries, programs, screensaver, Game Explorer
 // and program groups.
 
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
@@ -46,7 +46,7 @@ protected:
     ScratchDir m_dir;
     LogCapture m_foreman;
     LogCapture m_log;
-    Stagehand m_worker;
+    StagehandProbe m_worker;
 };
 
 TEST_F(ShellStepTest, IniEntriesAndRawLinesGoIntoTheRecord)
@@ -63,7 +63,7 @@ TEST_F(ShellStepTest, IniEntriesAndRawLinesGoIntoTheRecord)
     EXPECT_EQ(Record(), "IN [" + Dest() + "..\\game.ini][Options][Name]\r\nCL old.dat\r\n");
 
     // A profile that cannot be written fails the step without a code of its own.
-    Stagehand worker;
+    StagehandProbe worker;
     worker.PrepareSteps(nullptr);
     worker.AddEntry(Entry(IniEntry, m_dir / "missing\\x.ini", "S", "K", "V"));
     EXPECT_FALSE(worker.AddINIEntries());
@@ -106,11 +106,11 @@ TEST_F(ShellStepTest, ScreenSaverBecomesTheActiveOne)
     EXPECT_EQ(Record(), "WC " + saver + "\r\nIS\r\n");
     DeleteFileA((WindowsDir() + saver).c_str());
 
-    Stagehand none;
+    StagehandProbe none;
     none.StoreSetupInfoLine("ImportScreenSaver 1");
     EXPECT_FALSE(none.ImportSaver());
     EXPECT_EQ(none.GetError(), SETUPERR_SCREENSAVER_PATH);
-    Stagehand off;
+    StagehandProbe off;
     EXPECT_TRUE(off.ImportSaver());
 }
 
@@ -135,7 +135,7 @@ TEST_F(ShellStepTest, GameExplorerEntryOnlyForAGoodGuid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoText("DestinationPath " + dir / "d\\" + "\nCreateGameExplorerEntry 1\nGameExplorerGUID " +
                                   c.guid + "\nGameExplorerExecutable " + c.executable + "\n");
@@ -148,7 +148,7 @@ TEST_F(ShellStepTest, GameExplorerEntryOnlyForAGoodGuid)
         worker.CloseRemovalRecord();
         EXPECT_EQ(FileBytes(dir / "d\\deinst.log"), "PN \r\nCN \r\n" + (c.geLine ? "GE " + c.guid + "\r\n" : ""));
     }
-    Stagehand off;
+    StagehandProbe off;
     EXPECT_TRUE(off.AddGameExplorerEntry());
 }
 
@@ -159,7 +159,7 @@ TEST_F(ShellStepTest, ProgramGroupsLinksAndUrlShortcuts)
         RemoveTree(ProgramsFolder(allUsers) + "KZTest Maker");
         ScratchDir dir;
         LogCapture foreman("KZ Test Foreman 2");
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(foreman.Window());
         std::string dest = dir / "dest\\";
         worker.StoreSetupInfoText("DestinationPath " + dest + "\nApplicationName Title\nInstallForAllUsers " +
@@ -218,7 +218,7 @@ TEST_F(ShellStepTest, NamesLeavingTheProgramsFolderAreRefused)
     std::string programs = ProgramsFolder(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoLine("DestinationPath " + Dest());
         worker.AddEntry(c.entry);
@@ -243,7 +243,7 @@ TEST_F(ShellStepTest, UnknownProgramsFolderFailsAtOnce)
         {Entry(UrlShortcut, "", "KZTest Url", "http://x"), SETUPERR_CREATE_SHORTCUT},
     };
     for (const auto& c : cases) {
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoLine("DestinationPath " + Dest());
         worker.AddEntry(c.first);

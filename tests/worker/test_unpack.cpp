@@ -1,7 +1,7 @@
 // Steps 1 to 4 driven one by one in-process: destination folder, removal record, inflating,
 // writing the archive's files and copying single files.
 
-#include "worker/Stagehand.h"
+#include "worker/StagehandProbe.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
@@ -62,7 +62,7 @@ protected:
     ScratchDir m_dir;
     LogCapture m_foreman;
     LogCapture m_log;
-    Stagehand m_worker;
+    StagehandProbe m_worker;
 };
 
 TEST_F(StepTest, CreateSubDirWalksEveryBackslashLevel)
@@ -83,12 +83,12 @@ TEST_F(StepTest, CreateSubDirWalksEveryBackslashLevel)
     EXPECT_EQ(CurrentDir(), base + "\\Maker\\Title");
 
     // An update counts only what it created itself.
-    Stagehand update;
+    StagehandProbe update;
     update.StoreSetupInfoLine("UpdateMode 1");
     ASSERT_TRUE(update.CreateSubDir(target + "Saves"));
     EXPECT_EQ(update.GetCreatedDirs(), (std::set<std::string>{target + "Saves"}));
     EXPECT_EQ(update.GetReferencedDirs(), (std::set<std::string>{target + "Saves"}));
-    Stagehand again;
+    StagehandProbe again;
     again.StoreSetupInfoLine("UpdateMode 1");
     ASSERT_TRUE(again.CreateSubDir(target));
     EXPECT_TRUE(again.GetReferencedDirs().empty());
@@ -124,14 +124,14 @@ TEST_F(StepTest, RecordStartsFreshOrAppendsOnUpdate)
     CloseRecord();
     EXPECT_EQ(Record(), "PN Title\r\nCN Maker\r\n");
 
-    Stagehand fresh;
+    StagehandProbe fresh;
     fresh.StoreSetupInfoText("DestinationPath " + Dest() + "\nApplicationName Other\n");
     fresh.PrepareSteps(nullptr);
     ASSERT_TRUE(fresh.CheckAndOpenResource());
     fresh.CloseRemovalRecord();
     EXPECT_EQ(Record(), "PN Other\r\nCN \r\n");
 
-    Stagehand update;
+    StagehandProbe update;
     update.StoreSetupInfoText("DestinationPath " + Dest() + "\nApplicationName Patch\nUpdateMode 1\n");
     update.PrepareSteps(nullptr);
     ASSERT_TRUE(update.CheckAndOpenResource());
@@ -144,7 +144,7 @@ TEST_F(StepTest, DestinationMustBeAFolderWithADrive)
     const std::string cases[] = {"", "Games\\Title\\", "\\Games\\", "C:Games\\", "\\\\server\\share\\"};
     for (const std::string& destination : cases) {
         SCOPED_TRACE(destination);
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoLine("DestinationPath " + destination);
         EXPECT_FALSE(worker.CheckAndOpenResource());
@@ -186,7 +186,7 @@ TEST_F(StepTest, InflateProgressFollowsTheInputSlices)
     std::string wad = BuildWad({{"a.txt", "hello"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packedSize);
-        Stagehand worker;
+        StagehandProbe worker;
         LogCapture foreman("KZ Test Foreman 2");
         worker.PrepareSteps(foreman.Window());
         std::string path = m_dir / "data.kzc";
@@ -225,7 +225,7 @@ TEST_F(StepTest, BrokenArchivesFailAndStay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         std::string path = m_dir / "data.kzc";
         ASSERT_TRUE(WriteBytes(path, c.bytes));
@@ -235,7 +235,7 @@ TEST_F(StepTest, BrokenArchivesFailAndStay)
         EXPECT_TRUE(PathExists(path));
         EXPECT_TRUE(worker.IsCompressedFilePresent());
     }
-    Stagehand missing;
+    StagehandProbe missing;
     missing.StoreSetupInfoLine("CompressedResourceFilename " + m_dir / "none.kzc");
     m_log.Clear();
     EXPECT_FALSE(missing.DecompressPart());
@@ -283,7 +283,7 @@ TEST_F(StepTest, StepThreeProgressValues)
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         LogCapture foreman("KZ Test Foreman 2");
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(foreman.Window());
         worker.StoreSetupInfoLine("DestinationPath " + dir / "d\\");
         std::string path = dir / "data.kzc";
@@ -317,7 +317,7 @@ TEST_F(StepTest, ScreenSaverAndRedirectTargets)
     EXPECT_EQ(Record(), "PN \r\nCN \r\nWC " + saver + "\r\nNC game.exe\r\nNC " + Dest() + "sc\r\n");
 
     ScratchDir dir;
-    Stagehand plain;
+    StagehandProbe plain;
     plain.PrepareSteps(nullptr);
     plain.StoreSetupInfoLine("DestinationPath " + dir / "d\\");
     plain.StoreSetupInfoLine("FilesForAppFolder game.exe,<DP>..\\elsewhere\\");
@@ -341,7 +341,7 @@ TEST_F(StepTest, NamesThatLeaveTheirFolderAreRefused)
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         ScratchDir dir;
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoLine("DestinationPath " + dir / "d\\");
         std::string path = dir / "data.kzc";
@@ -358,7 +358,7 @@ TEST_F(StepTest, NamesThatLeaveTheirFolderAreRefused)
 
     // A screensaver lands in the Windows folder itself, never in a subfolder of it.
     ScratchDir dir;
-    Stagehand worker;
+    StagehandProbe worker;
     worker.PrepareSteps(nullptr);
     worker.StoreSetupInfoText("DestinationPath " + dir / "d\\" + "\nImportScreenSaver 1\n");
     std::string path = dir / "data.kzc";
@@ -377,7 +377,7 @@ TEST_F(StepTest, BrokenWadFailsWithCodeFour)
         WadHeader(3) + WadDirEntry("a.txt", 100, 1), // count says 3, one entry there
     };
     for (const std::string& wad : cases) {
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         std::string path = m_dir / "data.kzc";
         ASSERT_TRUE(WriteBytes(path, CompressedArchive(wad)));
@@ -390,7 +390,7 @@ TEST_F(StepTest, BrokenWadFailsWithCodeFour)
         worker.CloseRemovalRecord();
     }
     // An entry whose bytes lie outside the archive cannot be copied.
-    Stagehand worker;
+    StagehandProbe worker;
     worker.PrepareSteps(nullptr);
     std::string path = m_dir / "data.kzc";
     ASSERT_TRUE(WriteBytes(path, CompressedArchive(WadHeader(1) + WadDirEntry("a.txt", 1000, 10))));
@@ -450,7 +450,7 @@ TEST_F(StepTest, SingleFileFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        Stagehand worker;
+        StagehandProbe worker;
         worker.PrepareSteps(nullptr);
         worker.StoreSetupInfoText("DestinationPath " + dir / "d\\" + "\nSetupRunPath " + setup + "\nFileToCopy " +
                                   c.file + "\n");
