@@ -94,4 +94,12 @@ uint32_t ModulateColor(uint32_t a, uint32_t b)
     return CombineBytes([&](int shift) { return int64_t(ByteOf(a, shift) * ByteOf(b, shift) / 255); });
 }
 
+uint32_t AddColorsSaturated(uint32_t a, uint32_t b)
+{
+    return CombineBytes([&](int shift) {
+        const uint32_t sum = ByteOf(a, shift) + ByteOf(b, shift);
+        return sum > 0xFF ? 0xFFu : sum;
+    });
+}
+
 } // namespace KZ::Graphic

@@ -1,6 +1,6 @@
 #pragma once
 // Colour words (0x00RRGGBB, or 0xAARRGGBB where alpha is carried): split, scale, mix,
-// blend, modulate, and the widening and spreading of 16-bit pixels. The rounding is
+// blend, modulate, add, and the widening and spreading of 16-bit pixels. The rounding is
 // exact: the pixel readers and blits depend on it.
 
 #include <cstdint>
@@ -23,5 +23,7 @@ uint32_t RGB565ToRGB(uint32_t word);
 uint32_t BlendColors(uint32_t a, uint32_t b, int alpha);
 // Per byte a x b / 255; 0xFFFFFFFF on either side means no modulation.
 uint32_t ModulateColor(uint32_t a, uint32_t b);
+// Per byte min(255, a + b), the top byte included: the additive copies' sum.
+uint32_t AddColorsSaturated(uint32_t a, uint32_t b);
 
 } // namespace KZ::Graphic

@@ -10,16 +10,6 @@ namespace {
 
 constexpr uint32_t kNoModulation = 0xFFFFFFFFu;
 
-uint32_t SaturatingSum(uint32_t a, uint32_t b)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sum = (a >> shift & 0xFF) + (b >> shift & 0xFF);
-        out |= (sum > 0xFF ? 0xFFu : sum) << shift;
-    }
-    return out;
-}
-
 // keyed: pixels whose native value equals the source's mapped key are skipped.
 void AddArea(ContextDescriptor& source, ContextDescriptor* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx,
              int32_t dy, bool keyed, uint32_t key, uint32_t modulation)
@@ -37,7 +27,7 @@ void AddArea(ContextDescriptor& source, ContextDescriptor* dst, int32_t x, int32
                 continue;
             if (modulation != kNoModulation)
                 s = ModulateColor(s, modulation);
-            d->PutPixel(r.dx + j, r.dy + i, SaturatingSum(under, s));
+            d->PutPixel(r.dx + j, r.dy + i, AddColorsSaturated(under, s));
         }
 }
 

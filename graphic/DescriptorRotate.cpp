@@ -92,15 +92,6 @@ uint8_t* PixelAt(const ContextDescriptor& cd, int32_t x, int32_t y)
     return cd.RowAt(y) + static_cast<intptr_t>(x) * cd.GetBytesPerPixel();
 }
 
-// Each byte min(255, a + b).
-uint32_t AddSaturated(uint32_t a, uint32_t b)
-{
-    uint32_t sum = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        sum |= std::min<uint32_t>(255, (a >> shift & 0xFF) + (b >> shift & 0xFF)) << shift;
-    return sum;
-}
-
 } // namespace
 
 void ContextDescriptor::RotateScale(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
@@ -172,7 +163,7 @@ void ContextDescriptor::RotateScaleAdditiveKeyedModulated(int32_t cx, int32_t cy
     const uint32_t native = MapColor(key); // after matching: the key in the converted format
     Rotate(*this, d, cx, cy, angle, xscale, yscale, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
         if (GetDirectPixel(ix, iy) != native)
-            d->PutPixel(x, y, AddSaturated(d->GetPixel(x, y), ModulateColor(GetPixel(ix, iy), modulation)));
+            d->PutPixel(x, y, AddColorsSaturated(d->GetPixel(x, y), ModulateColor(GetPixel(ix, iy), modulation)));
     });
 }
 

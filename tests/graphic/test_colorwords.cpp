@@ -58,6 +58,14 @@ TEST(ColorWordsTest, ModulateMultipliesBytesAndMinusOneMeansNone)
     EXPECT_EQ(ModulateColor(0xFFFFFFFF, 0xFFFFFFFF), 0xFFFFFFFFu);
 }
 
+TEST(ColorWordsTest, AddSaturatesEachByteOnItsOwn)
+{
+    // No carry from a saturated byte into its neighbour, the top byte included.
+    EXPECT_EQ(AddColorsSaturated(0x10208080, 0x10F08040), 0x20FFFFC0u);
+    EXPECT_EQ(AddColorsSaturated(0xFF0000FF, 0x01000001), 0xFF0000FFu);
+    EXPECT_EQ(AddColorsSaturated(0x01020304, 0), 0x01020304u);
+}
+
 TEST(ColorWordsTest, SplitScaleAndMix)
 {
     int r = -1, g = -1, b = -1;
