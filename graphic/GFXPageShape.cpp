@@ -1,9 +1,9 @@
 // Lines (Cohen-Sutherland clipping, Bresenham), rectangles and ellipses of a page.
 
 #include "graphic/GFXPage.h"
+#include "graphic/LineWalk.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace KZ::Graphic {
@@ -98,31 +98,7 @@ void GFXPage::LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
 {
     if (!StartShape(x1, y1, x2, y2, noOrigin))
         return;
-    PutPixel(x1, y1, value, true);
-    const int32_t ax = 2 * std::abs(x2 - x1);
-    const int32_t ay = 2 * std::abs(y2 - y1);
-    const int32_t sx = x2 < x1 ? -1 : 1;
-    const int32_t sy = y2 < y1 ? -1 : 1;
-    // One walk for both slopes: the major axis moves every pixel, the minor one when the
-    // error term has reached 0.
-    const bool xMajor = ay < ax;
-    int32_t& major = xMajor ? x1 : y1;
-    int32_t& minor = xMajor ? y1 : x1;
-    const int32_t majorEnd = xMajor ? x2 : y2;
-    const int32_t dMajor = xMajor ? ax : ay, dMinor = xMajor ? ay : ax;
-    const int32_t sMajor = xMajor ? sx : sy, sMinor = xMajor ? sy : sx;
-    int32_t e = dMinor - dMajor / 2;
-    while (major != majorEnd)
-    {
-        if (e >= 0)
-        {
-            minor += sMinor;
-            e -= dMajor;
-        }
-        major += sMajor;
-        e += dMinor;
-        PutPixel(x1, y1, value, true);
-    }
+    WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PutPixel(x, y, value, true); });
 }
 
 void GFXPage::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)

@@ -2,6 +2,7 @@
 // through the clipped puts, so the lines are clipped pixel by pixel.
 
 #include "graphic/ContextDescriptor.h"
+#include "graphic/LineWalk.h"
 
 #include <cstdlib>
 #include <utility>
@@ -10,46 +11,7 @@ namespace KZ::Graphic {
 
 void ContextDescriptor::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
 {
-    PutPixel(x1, y1, colour);
-    // 64 bits: twice the distance of far-apart end points does not fit 32.
-    const int64_t dx = static_cast<int64_t>(x2) - x1;
-    const int64_t dy = static_cast<int64_t>(y2) - y1;
-    const int64_t ax = 2 * std::llabs(dx);
-    const int64_t ay = 2 * std::llabs(dy);
-    const int32_t sx = dx < 0 ? -1 : 1;
-    const int32_t sy = dy < 0 ? -1 : 1;
-    int32_t x = x1;
-    int32_t y = y1;
-    if (ay < ax)
-    {
-        int64_t d = ay - ax / 2;
-        while (x != x2)
-        {
-            x += sx;
-            if (d >= 0)
-            {
-                y += sy;
-                d -= ax;
-            }
-            d += ay;
-            PutPixel(x, y, colour);
-        }
-    }
-    else
-    {
-        int64_t d = ax - ay / 2;
-        while (y != y2)
-        {
-            if (d >= 0)
-            {
-                x += sx;
-                d -= ay;
-            }
-            y += sy;
-            d += ax;
-            PutPixel(x, y, colour);
-        }
-    }
+    WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PutPixel(x, y, colour); });
 }
 
 void ContextDescriptor::LineAA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
