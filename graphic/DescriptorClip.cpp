@@ -21,50 +21,30 @@ struct Rect64
     int64_t x, y, w, h, dx, dy;
 };
 
+// Cuts the run [pos, pos + len) to [lo, hi]; the partner (the run's position on the other
+// side of the copy) moves with a cut-off start. False when nothing is left.
+bool ClipRun(int64_t lo, int64_t hi, int64_t& pos, int64_t& len, int64_t& partner)
+{
+    if (pos > hi || pos + len <= lo)
+        return false;
+    if (pos < lo) {
+        const int64_t cut = lo - pos;
+        partner += cut;
+        len -= cut;
+        pos = lo;
+    }
+    if (pos + len - 1 > hi)
+        len = hi - pos + 1;
+    return len > 0; // a clip of no pixels (hi below lo) leaves nothing
+}
+
+// The source clip first, then the destination's.
 bool Clip(const Box64& s, const Box64& d, Rect64& r)
 {
     if (r.w <= 0 || r.h <= 0)
         return false;
-    if (r.x > s.right || r.y > s.bottom || r.x + r.w <= s.left || r.y + r.h <= s.top)
-        return false;
-    int64_t ox = 0;
-    int64_t oy = 0;
-    if (r.x < s.left) {
-        ox = s.left - r.x;
-        r.w -= ox;
-        r.x = s.left;
-    }
-    if (r.y < s.top) {
-        oy = s.top - r.y;
-        r.h -= oy;
-        r.y = s.top;
-    }
-    if (r.x + r.w - 1 > s.right)
-        r.w = s.right - r.x + 1;
-    if (r.y + r.h - 1 > s.bottom)
-        r.h = s.bottom - r.y + 1;
-    // The destination moves with the cut-off source columns and rows.
-    r.dx += ox;
-    r.dy += oy;
-    if (r.dx > d.right || r.dy > d.bottom || r.dx + r.w <= d.left || r.dy + r.h <= d.top)
-        return false;
-    if (r.dx < d.left) {
-        const int64_t cut = d.left - r.dx;
-        r.x += cut;
-        r.w -= cut;
-        r.dx = d.left;
-    }
-    if (r.dy < d.top) {
-        const int64_t cut = d.top - r.dy;
-        r.y += cut;
-        r.h -= cut;
-        r.dy = d.top;
-    }
-    if (r.dx + r.w - 1 > d.right)
-        r.w = d.right - r.dx + 1;
-    if (r.dy + r.h - 1 > d.bottom)
-        r.h = d.bottom - r.dy + 1;
-    return r.w > 0 && r.h > 0;
+    return ClipRun(s.left, s.right, r.x, r.w, r.dx) && ClipRun(s.top, s.bottom, r.y, r.h, r.dy) &&
+           ClipRun(d.left, d.right, r.dx, r.w, r.x) && ClipRun(d.top, d.bottom, r.dy, r.h, r.y);
 }
 
 // Pixel storage that a raw row copy can move unchanged.
