@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "graphic/ColorWords.h"
+#include "graphic/PairTable.h"
 #include "graphic/Palette.h"
 #include "graphic/PixelTraits.h"
 
@@ -101,14 +102,6 @@ constexpr Conversion kConversions[] = {
     Pair<24, 16>(), Pair<24, 32>(), Pair<32, 15>(), Pair<32, 16>(), Pair<32, 24>(),
 };
 
-const Conversion* FindConversion(uint8_t from, uint8_t to)
-{
-    for (const Conversion& c : kConversions)
-        if (c.from == from && c.to == to)
-            return &c;
-    return nullptr;
-}
-
 bool IsConvertibleSource(uint8_t depth)
 {
     return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
@@ -142,7 +135,7 @@ bool Image::Convert(uint8_t depth, const Palette* palette)
 {
     if (depth == m_depth)
         return false;
-    const Conversion* conversion = FindConversion(m_depth, depth);
+    const Conversion* conversion = FindPair(kConversions, m_depth, depth);
     if (!conversion || (m_depth == 8 && !palette)) {
         LogFailure(m_depth, depth, palette);
         return false;

@@ -4,6 +4,7 @@
 #include "graphic/ColorWords.h"
 #include "graphic/ImageData.h"
 #include "graphic/ImageDataAccess.h"
+#include "graphic/PairTable.h"
 
 #include "core/Log.h"
 
@@ -226,8 +227,8 @@ using WalkFn = void (*)(const RowJob&, const ConvertContext&);
 
 struct Conversion
 {
-    int32_t src;
-    int32_t dst;
+    int32_t from;
+    int32_t to;
     WalkFn walk;
 };
 
@@ -300,14 +301,6 @@ constexpr Conversion kConversions[] = {
     Pair<Indexed1, XRGB8888, IndexToOpaque32>(),
 };
 
-const Conversion* FindConversion(int32_t src, int32_t dst)
-{
-    for (const Conversion& c : kConversions)
-        if (c.src == src && c.dst == dst)
-            return &c;
-    return nullptr;
-}
-
 // Entries the source format indexes into; the rest of the working palette stays black.
 uint32_t WorkingPaletteSize(int32_t format)
 {
@@ -348,7 +341,7 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
 
     const int32_t dstFormat = target->m_format;
     const bool rowCopy = (dstFormat == m_format && keyFlag == 0) || (m_format == Alpha8 && dstFormat == Alpha8);
-    const Conversion* conversion = rowCopy ? nullptr : FindConversion(m_format, dstFormat);
+    const Conversion* conversion = rowCopy ? nullptr : FindPair(kConversions, m_format, dstFormat);
     if (!rowCopy && conversion == nullptr) {
         LogMessage("ImageData::ConvertInto missing conversion code from %d to %d", int(m_format), int(dstFormat));
         return false;
