@@ -1,6 +1,7 @@
 #include "graphic/PackedDIB.h"
 
 #include "core/Log.h"
+#include "graphic/PixelFormat.h"
 
 #include <cstring>
 
@@ -16,21 +17,18 @@ int64_t DIBStride(int64_t bitCount, int64_t width)
     return ((bitCount * width + 31) >> 5) << 2;
 }
 
+// The bit counts a DIB can have map as depths do, but for 16: those DIBs hold 5-5-5 words.
 int32_t FormatForBitCount(int32_t bitCount)
 {
     switch (bitCount) {
     case 1:
-        return Indexed1;
     case 4:
-        return Indexed4;
     case 8:
-        return Indexed8;
+    case 24:
+    case 32:
+        return PixelFormatFromDepth(bitCount);
     case 16:
         return RGB555;
-    case 24:
-        return RGB888;
-    case 32:
-        return XRGB8888;
     default:
         return PixelFormatNone;
     }
