@@ -7,29 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace KZ::Graphic;
+using KZ::Graphic::Test::MakeFilled;
 using KZ::Graphic::Test::Natives;
 
 namespace {
-
-ContextDescriptor Make(int depth, int32_t w, int32_t h, uint32_t fill = 0)
-{
-    ContextDescriptor cd;
-    cd.CreateData(w, h, PixelFormatFromDepth(depth), 0);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            cd.PutDirectPixel(x, y, fill);
-    return cd;
-}
 
 // Each 32-bit source pixel names its own position (never 0).
 uint32_t Tag(int32_t x, int32_t y) { return 0x01000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x); }
 
 ContextDescriptor Tagged(int32_t w, int32_t h)
 {
-    ContextDescriptor cd = Make(32, w, h);
+    ContextDescriptor cd = MakeFilled(32, w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             cd.PutDirectPixel(x, y, Tag(x, y));
@@ -54,7 +46,7 @@ TEST(RotateScale, RightAnglesAndScalesPlaceEveryPixelExactly)
     for (const auto& c : cases)
     {
         ContextDescriptor src = Tagged(4, 2);
-        ContextDescriptor dst = Make(32, 24, 24);
+        ContextDescriptor dst = MakeFilled(32, 24, 24);
         src.RotateScale(10, 10, c.angle, c.xs, c.ys, &dst);
         for (int32_t Y = 0; Y < 24; ++Y)
             for (int32_t X = 0; X < 24; ++X)
@@ -74,7 +66,7 @@ TEST(RotateScale, RightAnglesAndScalesPlaceEveryPixelExactly)
 TEST(RotateScale, AtZeroTheSourceCentreLandsOnTheCentre)
 {
     ContextDescriptor src = Tagged(4, 2);
-    ContextDescriptor dst = Make(32, 16, 16);
+    ContextDescriptor dst = MakeFilled(32, 16, 16);
     src.RotateScale(10, 10, 0, 1, 1, &dst);
     EXPECT_EQ(dst.GetDirectPixel(8, 9), Tag(0, 0));
     EXPECT_EQ(dst.GetDirectPixel(11, 10), Tag(3, 1));
@@ -84,8 +76,8 @@ TEST(RotateScale, AtZeroTheSourceCentreLandsOnTheCentre)
 
 TEST(RotateScale, OneByOneDrawsOnlyTheCentreOfItsBox)
 {
-    ContextDescriptor src = Make(32, 1, 1, 0x00ABCDEF);
-    ContextDescriptor dst = Make(32, 5, 5);
+    ContextDescriptor src = MakeFilled(32, 1, 1, 0x00ABCDEF);
+    ContextDescriptor dst = MakeFilled(32, 5, 5);
     src.RotateScale(2, 2, 0, 1, 1, &dst);
     std::vector<uint32_t> want(25, 0);
     want[12] = 0x00ABCDEF;
@@ -97,7 +89,7 @@ TEST(RotateScale, OtherAnglesSampleWithinAPixel)
     for (float angle : {30.0f, 45.0f, -60.0f, 135.0f, 200.0f})
     {
         ContextDescriptor src = Tagged(12, 8);
-        ContextDescriptor dst = Make(32, 40, 40);
+        ContextDescriptor dst = MakeFilled(32, 40, 40);
         const float xs = angle == 45.0f ? 1.5f : 1.0f;
         src.RotateScale(20, 20, angle, xs, 1.0f, &dst);
         const double t = angle * 3.14159265358979 / 180;
@@ -120,58 +112,65 @@ TEST(RotateScale, OtherAnglesSampleWithinAPixel)
 
 TEST(RotateScale, SmallDepthsDrawNothing)
 {
-    ContextDescriptor src = Make(4, 4, 4, 5);
-    ContextDescriptor dst = Make(4, 8, 8);
+    ContextDescriptor src = MakeFilled(4, 4, 4, 5);
+    ContextDescriptor dst = MakeFilled(4, 8, 8);
     src.RotateScale(4, 4, 0, 1, 1, &dst);
     EXPECT_EQ(Natives(dst), std::vector<uint32_t>(64, 0));
 }
 
-TEST(RotateScaleKeyed, SkipsKeyPixels)
+// A two-pixel source drawn unrotated and unscaled around (1, 1) lands on (0, 1) and (1, 1)
+// of the destination; every other pixel keeps the fill, and the source keeps its depth.
+TEST(RotateScaleOperations, PixelWorkOfATwoPixelSource)
 {
-    ContextDescriptor src = Make(16, 2, 1);
-    src.PutPixel(0, 0, 0xFF0000);
-    src.PutPixel(1, 0, 0x00FF00);
-    ContextDescriptor dst = Make(16, 4, 3, 7);
-    src.RotateScaleKeyed(1, 1, 0, 1, 1, 0x00FF00, &dst);
-    std::vector<uint32_t> want(12, 7);
-    want[4] = 0xF800;
-    EXPECT_EQ(Natives(dst), want);
-}
-
-TEST(RotateScaleAlphaMask, FullAlphaPutsAndZeroAlphaDoesNothing)
-{
-    ContextDescriptor src = Make(24, 2, 1);
-    src.PutDirectPixel(0, 0, 0x123456);
-    src.PutDirectPixel(1, 0, 0xABCDEF);
-    ContextDescriptor mask = Make(8, 2, 1, 255);
-    ContextDescriptor dst = Make(24, 4, 3);
-    src.RotateScaleAlphaMask(1, 1, 0, 1, 1, 255, &mask, &dst);
-    EXPECT_EQ(dst.GetDirectPixel(0, 1), 0x123456u);
-    EXPECT_EQ(dst.GetDirectPixel(1, 1), 0xABCDEFu);
-    // A smaller mask reads as 0 beyond its pixels: nothing there, and no overrun.
-    ContextDescriptor tiny = Make(8, 1, 1, 255);
-    ContextDescriptor d2 = Make(24, 4, 3);
-    src.RotateScaleAlphaMaskModulated(1, 1, 0, 1, 1, 255, 0xFFFFFFFF, &tiny, &d2);
-    EXPECT_EQ(d2.GetDirectPixel(0, 1), 0x123456u);
-    EXPECT_EQ(d2.GetDirectPixel(1, 1), 0u);
-    // Alpha 0 comes before format matching: the source stays 24-bit.
-    ContextDescriptor d16 = Make(16, 4, 3);
-    src.RotateScaleAlphaMask(1, 1, 0, 1, 1, 0, &mask, &d16);
-    EXPECT_EQ(src.GetDepth(), 24);
-    EXPECT_EQ(Natives(d16), std::vector<uint32_t>(12, 0));
-}
-
-TEST(RotateScaleAdditiveKeyed, SaturatesEveryByteAndSkipsTheKey)
-{
-    ContextDescriptor src = Make(32, 2, 1);
-    src.PutDirectPixel(0, 0, 0x10208080);
-    src.PutDirectPixel(1, 0, 0x00000001);
-    ContextDescriptor dst = Make(32, 4, 3, 0x10F08040);
-    src.RotateScaleAdditiveKeyed(1, 1, 0, 1, 1, 0x000001, &dst);
-    EXPECT_EQ(dst.GetDirectPixel(0, 1), 0x20FFFFC0u);
-    EXPECT_EQ(dst.GetDirectPixel(1, 1), 0x10F08040u);
-    // Modulated by 50% grey, the source adds half of itself.
-    ContextDescriptor d2 = Make(32, 4, 3, 0);
-    src.RotateScaleAdditiveKeyedModulated(1, 1, 0, 1, 1, 0x000001, 0xFF808080, &d2);
-    EXPECT_EQ(d2.GetDirectPixel(0, 1), 0x10104040u);
+    using Draw = std::function<void(ContextDescriptor&, ContextDescriptor&)>;
+    ContextDescriptor mask = MakeFilled(8, 2, 1, 255);
+    ContextDescriptor tiny = MakeFilled(8, 1, 1, 255);
+    struct Case
+    {
+        const char* name;
+        int depth, dstDepth;
+        uint32_t left, right, fill;
+        Draw draw;
+        uint32_t wantLeft, wantRight;
+    };
+    const Case cases[] = {
+        {"keyed skips the key", 16, 16, 0xF800, 0x07E0, 7,
+         [](ContextDescriptor& s, ContextDescriptor& d) { s.RotateScaleKeyed(1, 1, 0, 1, 1, 0x00FF00, &d); }, 0xF800,
+         7},
+        {"full alpha puts", 24, 24, 0x123456, 0xABCDEF, 0,
+         [&](ContextDescriptor& s, ContextDescriptor& d) { s.RotateScaleAlphaMask(1, 1, 0, 1, 1, 255, &mask, &d); },
+         0x123456, 0xABCDEF},
+        // A smaller mask reads as 0 beyond its pixels: nothing there, and no overrun.
+        {"smaller mask", 24, 24, 0x123456, 0xABCDEF, 0,
+         [&](ContextDescriptor& s, ContextDescriptor& d) {
+             s.RotateScaleAlphaMaskModulated(1, 1, 0, 1, 1, 255, 0xFFFFFFFF, &tiny, &d);
+         },
+         0x123456, 0},
+        // Alpha 0 comes before format matching: the source stays 24-bit.
+        {"zero alpha", 24, 16, 0x123456, 0xABCDEF, 0,
+         [&](ContextDescriptor& s, ContextDescriptor& d) { s.RotateScaleAlphaMask(1, 1, 0, 1, 1, 0, &mask, &d); }, 0,
+         0},
+        {"additive saturates every byte and skips the key", 32, 32, 0x10208080, 0x00000001, 0x10F08040,
+         [](ContextDescriptor& s, ContextDescriptor& d) { s.RotateScaleAdditiveKeyed(1, 1, 0, 1, 1, 0x000001, &d); },
+         0x20FFFFC0, 0x10F08040},
+        // Modulated by 50% grey, the source adds half of itself.
+        {"additive modulated", 32, 32, 0x10208080, 0x00000001, 0,
+         [](ContextDescriptor& s, ContextDescriptor& d) {
+             s.RotateScaleAdditiveKeyedModulated(1, 1, 0, 1, 1, 0x000001, 0xFF808080, &d);
+         },
+         0x10104040, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextDescriptor src = MakeFilled(c.depth, 2, 1);
+        src.PutDirectPixel(0, 0, c.left);
+        src.PutDirectPixel(1, 0, c.right);
+        ContextDescriptor dst = MakeFilled(c.dstDepth, 4, 3, c.fill);
+        c.draw(src, dst);
+        std::vector<uint32_t> want(12, c.fill);
+        want[4] = c.wantLeft;
+        want[5] = c.wantRight;
+        EXPECT_EQ(Natives(dst), want);
+        EXPECT_EQ(src.GetDepth(), c.depth);
+    }
 }

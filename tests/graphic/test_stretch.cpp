@@ -10,22 +10,13 @@
 
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::FillNoise;
+using KZ::Graphic::Test::MakeFilled;
 using KZ::Graphic::Test::NativeMask;
 using KZ::Graphic::Test::Natives;
 
 namespace {
 
 const int kByteDepths[] = {8, 15, 16, 24, 32};
-
-ContextDescriptor Make(int depth, int32_t w, int32_t h, uint32_t fill = 0)
-{
-    ContextDescriptor cd;
-    cd.CreateData(w, h, PixelFormatFromDepth(depth), 0);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            cd.PutDirectPixel(x, y, fill);
-    return cd;
-}
 
 // dst as the walk should leave it: from (left, top) on, pixel (X, Y) takes source
 // ((startX + k x stepX) >> 16, ...) where the sample lies inside the source.
@@ -67,9 +58,9 @@ TEST(CopyAreaStretched, FollowsTheWalkAtEveryDepth)
     for (int depth : kByteDepths)
         for (const StretchCase& c : kCases)
         {
-            ContextDescriptor src = Make(depth, c.sw, c.sh);
+            ContextDescriptor src = MakeFilled(depth, c.sw, c.sh);
             FillNoise(src, 7, NativeMask(depth));
-            const ContextDescriptor before = Make(depth, c.dw + 2, c.dh + 1, 0x5A & NativeMask(depth));
+            const ContextDescriptor before = MakeFilled(depth, c.dw + 2, c.dh + 1, 0x5A & NativeMask(depth));
             ContextDescriptor dst(before);
             src.CopyAreaStretched(0, 0, c.sw, c.sh, 1, 0, c.dw, c.dh, &dst);
             EXPECT_EQ(Natives(dst), Expected(src, before, 1, 0, c.dw, c.dh, c.stepX, c.stepY))
@@ -79,9 +70,9 @@ TEST(CopyAreaStretched, FollowsTheWalkAtEveryDepth)
 
 TEST(CopyAreaStretched, HalvingTakesEveryOtherPixel)
 {
-    ContextDescriptor src = Make(32, 4, 4);
+    ContextDescriptor src = MakeFilled(32, 4, 4);
     FillNoise(src, 3, 0xFFFFFFFF);
-    ContextDescriptor dst = Make(32, 2, 2);
+    ContextDescriptor dst = MakeFilled(32, 2, 2);
     src.CopyAreaStretched(0, 0, 4, 4, 0, 0, 2, 2, &dst);
     EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{src.GetDirectPixel(0, 0), src.GetDirectPixel(2, 0),
                                                    src.GetDirectPixel(0, 2), src.GetDirectPixel(2, 2)}));
@@ -89,9 +80,9 @@ TEST(CopyAreaStretched, HalvingTakesEveryOtherPixel)
 
 TEST(CopyAreaStretched, ALeftClipSkipsTheColumnsItCuts)
 {
-    ContextDescriptor src = Make(16, 300, 1);
+    ContextDescriptor src = MakeFilled(16, 300, 1);
     FillNoise(src, 11, 0xFFFF);
-    const ContextDescriptor before = Make(16, 210, 1, 0x1234);
+    const ContextDescriptor before = MakeFilled(16, 210, 1, 0x1234);
     ContextDescriptor dst(before);
     dst.SetClipRect(3, 0, 209, 0);
     src.CopyAreaStretched(0, 0, 300, 1, 0, 0, 200, 1, &dst);
@@ -100,9 +91,9 @@ TEST(CopyAreaStretched, ALeftClipSkipsTheColumnsItCuts)
 
 TEST(CopyAreaStretched, DegenerateSizes)
 {
-    ContextDescriptor src = Make(32, 3, 3);
+    ContextDescriptor src = MakeFilled(32, 3, 3);
     FillNoise(src, 5, 0xFFFFFFFF);
-    const ContextDescriptor before = Make(32, 4, 4, 9);
+    const ContextDescriptor before = MakeFilled(32, 4, 4, 9);
     ContextDescriptor dst(before);
     // No columns or rows: nothing drawn, and no division by the empty size.
     src.CopyAreaStretched(0, 0, 3, 3, 0, 0, 0, 4, &dst);
@@ -118,18 +109,18 @@ TEST(CopyAreaStretched, DegenerateSizes)
 
 TEST(CopyAreaStretched, TheSourceOffsetShiftsEverySample)
 {
-    ContextDescriptor src = Make(8, 4, 1);
+    ContextDescriptor src = MakeFilled(8, 4, 1);
     for (int32_t x = 0; x < 4; ++x)
         src.PutDirectPixel(x, 0, 10 + x);
-    ContextDescriptor dst = Make(8, 4, 1);
+    ContextDescriptor dst = MakeFilled(8, 4, 1);
     src.CopyAreaStretched(1, 0, 4, 1, 0, 0, 4, 1, &dst);
     EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{11, 12, 13, 0}));
 }
 
 TEST(CopyAreaStretched, ConvertsTheSourceToTheDestinationFormat)
 {
-    ContextDescriptor src = Make(24, 2, 1, 0xFF0000);
-    ContextDescriptor dst = Make(16, 4, 1);
+    ContextDescriptor src = MakeFilled(24, 2, 1, 0xFF0000);
+    ContextDescriptor dst = MakeFilled(16, 4, 1);
     src.CopyAreaStretched(0, 0, 2, 1, 0, 0, 4, 1, &dst);
     EXPECT_EQ(src.GetDepth(), 16);
     EXPECT_EQ(Natives(dst), std::vector<uint32_t>(4, 0xF800));
@@ -139,10 +130,10 @@ TEST(CopyAreaStretchedKeyed, LeavesKeyPixels)
 {
     for (int depth : {15, 16, 24, 32}) // direct colour: white and green stay apart
     {
-        ContextDescriptor src = Make(depth, 2, 1);
+        ContextDescriptor src = MakeFilled(depth, 2, 1);
         src.PutPixel(0, 0, 0xFFFFFF);
         src.PutPixel(1, 0, 0x00FF00);
-        const ContextDescriptor before = Make(depth, 4, 2, 3);
+        const ContextDescriptor before = MakeFilled(depth, 4, 2, 3);
         ContextDescriptor dst(before);
         src.CopyAreaStretchedKeyed(0, 0, 2, 1, 0, 0, 4, 2, 0x00FF00, &dst);
         const uint32_t w = src.GetDirectPixel(0, 0);
@@ -152,13 +143,16 @@ TEST(CopyAreaStretchedKeyed, LeavesKeyPixels)
 
 namespace {
 
-ContextDescriptor Mask(int32_t w, int32_t h, uint32_t byte) { return Make(8, w, h, byte); }
+ContextDescriptor Mask(int32_t w, int32_t h, uint32_t byte)
+{
+    return MakeFilled(8, w, h, byte);
+}
 
 } // namespace
 
 TEST(StretchAlphaChannel, FifteenBitsBlendsEachChannelOnThirtyTwoLevels)
 {
-    ContextDescriptor src = Make(15, 1, 1, 0x7FFF);
+    ContextDescriptor src = MakeFilled(15, 1, 1, 0x7FFF);
     ContextDescriptor mask = Mask(1, 1, 255);
     struct { int32_t alpha; uint32_t under, want; } cases[] = {
         {32, 0x0000, 0x7FFF},
@@ -167,7 +161,7 @@ TEST(StretchAlphaChannel, FifteenBitsBlendsEachChannelOnThirtyTwoLevels)
     };
     for (const auto& c : cases)
     {
-        ContextDescriptor dst = Make(15, 1, 1, c.under);
+        ContextDescriptor dst = MakeFilled(15, 1, 1, c.under);
         src.StretchAlphaChannel(0, 0, 1, 1, 0, 0, 1, 1, c.alpha, &mask, &dst);
         EXPECT_EQ(dst.GetDirectPixel(0, 0), c.want) << c.alpha;
     }
@@ -177,10 +171,10 @@ TEST(StretchAlphaChannel, WideDepthsBlendTheFirstThreeBytes)
 {
     for (int depth : {24, 32})
     {
-        ContextDescriptor src = Make(depth, 2, 1, 0xAAFF8040 & NativeMask(depth));
+        ContextDescriptor src = MakeFilled(depth, 2, 1, 0xAAFF8040 & NativeMask(depth));
         ContextDescriptor mask = Mask(2, 1, 255);
         mask.PutDirectPixel(1, 0, 128); // 128 x 32 / 255 = 16
-        ContextDescriptor dst = Make(depth, 2, 1, 0x11000020 & NativeMask(depth));
+        ContextDescriptor dst = MakeFilled(depth, 2, 1, 0x11000020 & NativeMask(depth));
         src.StretchAlphaChannel(0, 0, 2, 1, 0, 0, 2, 1, 32, &mask, &dst);
         const uint32_t top = depth == 32 ? 0x11000000 : 0;
         EXPECT_EQ(dst.GetDirectPixel(0, 0), top | 0xFF8040) << depth;
@@ -190,18 +184,18 @@ TEST(StretchAlphaChannel, WideDepthsBlendTheFirstThreeBytes)
 
 TEST(StretchAlphaChannel, RefusesMissingOrUnfitMasksAndSixteenBits)
 {
-    ContextDescriptor src = Make(24, 2, 2, 0xFFFFFF);
+    ContextDescriptor src = MakeFilled(24, 2, 2, 0xFFFFFF);
     ContextDescriptor small = Mask(1, 2, 255);
-    ContextDescriptor wide = Make(16, 2, 2, 0xFFFF);
-    ContextDescriptor dst = Make(24, 2, 2);
+    ContextDescriptor wide = MakeFilled(16, 2, 2, 0xFFFF);
+    ContextDescriptor dst = MakeFilled(24, 2, 2);
     src.StretchAlphaChannel(0, 0, 2, 2, 0, 0, 2, 2, 32, nullptr, &dst);
     src.StretchAlphaChannel(0, 0, 2, 2, 0, 0, 2, 2, 32, &small, &dst);
     src.StretchAlphaChannel(0, 0, 2, 2, 0, 0, 2, 2, 32, &wide, &dst);
     EXPECT_EQ(Natives(dst), std::vector<uint32_t>(4, 0));
     EXPECT_EQ(src.GetDepth(), 24); // the mask tests come before any conversion
 
-    ContextDescriptor s16 = Make(16, 2, 2, 0xFFFF);
-    ContextDescriptor d16 = Make(16, 2, 2);
+    ContextDescriptor s16 = MakeFilled(16, 2, 2, 0xFFFF);
+    ContextDescriptor d16 = MakeFilled(16, 2, 2);
     ContextDescriptor mask = Mask(2, 2, 255);
     s16.StretchAlphaChannel(0, 0, 2, 2, 0, 0, 2, 2, 32, &mask, &d16);
     EXPECT_EQ(Natives(d16), std::vector<uint32_t>(4, 0));
@@ -210,16 +204,16 @@ TEST(StretchAlphaChannel, RefusesMissingOrUnfitMasksAndSixteenBits)
 TEST(StretchAlphaChannel, BlendsByTheDepthTheSourceWasConvertedTo)
 {
     // A 24-bit source onto 15 bits blends 15-bit words, not 3-byte pixels over 2-byte ones.
-    ContextDescriptor src = Make(24, 3, 1, 0xFFFFFF);
+    ContextDescriptor src = MakeFilled(24, 3, 1, 0xFFFFFF);
     ContextDescriptor mask = Mask(3, 1, 255);
-    ContextDescriptor dst = Make(15, 4, 1, 0);
+    ContextDescriptor dst = MakeFilled(15, 4, 1, 0);
     src.StretchAlphaChannel(0, 0, 3, 1, 0, 0, 3, 1, 16, &mask, &dst);
     EXPECT_EQ(src.GetDepth(), 15);
     const uint32_t half = 15u << 10 | 15u << 5 | 15u;
     EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{half, half, half, 0}));
     // Onto 16 bits there is no such routine: nothing is drawn.
-    ContextDescriptor src2 = Make(24, 3, 1, 0xFFFFFF);
-    ContextDescriptor d16 = Make(16, 3, 1, 0);
+    ContextDescriptor src2 = MakeFilled(24, 3, 1, 0xFFFFFF);
+    ContextDescriptor d16 = MakeFilled(16, 3, 1, 0);
     src2.StretchAlphaChannel(0, 0, 3, 1, 0, 0, 3, 1, 32, &mask, &d16);
     EXPECT_EQ(Natives(d16), std::vector<uint32_t>(3, 0));
 }
