@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -53,6 +54,32 @@ void ExpectOnlyLogged(const LogCapture& capture, const std::string& expected, st
         EXPECT_EQ(text == expected, capture.Contains(text)) << text;
 }
 
+// One case of a retry loop (GFXBegin's lock, GFXUpdate's flip): the results the step's
+// script hands out, those of the two restores, and what the loop makes of them.
+struct RetryCase
+{
+    const char* name;
+    std::deque<HRESULT> step, restoreFront, restoreBack;
+    bool result;
+    size_t steps, restores;
+    enum Log
+    {
+        None,
+        Restore,
+        Other
+    } log = None;
+};
+
+// The two failure lines of the loop in member, e.g. "GFXBegin".
+std::string RestoreText(const char* member)
+{
+    return std::string("Fehler: DirectXPage.") + member + " Couldn\xB4t restore back Screen.";
+}
+std::string OtherText(const char* member)
+{
+    return std::string("Fehler: DirectXPage.") + member + " Irgendwas ist nicht in Ordnung.";
+}
+
 class DirectXPageFakes : public testing::Test
 {
 protected:
@@ -77,6 +104,33 @@ protected:
         EXPECT_EQ(0u, m_dd.palette.refs);
     }
     CallList Calls() const { return m_dd.calls; }
+
+    // Each case on a fresh 32-bit page: run (named member in the log lines) goes against the
+    // scripted step, whose calls are counted as stepCall; check sees the page afterwards.
+    template <size_t N, typename Check>
+    void RunRetryCases(bool (DirectXPage::*run)(), const char* member, const RetryCase (&cases)[N],
+                       KZ::Graphic::Test::Script& step, const char* stepCall, Check check)
+    {
+        const std::string restoreText = RestoreText(member), otherText = OtherText(member);
+        for (const RetryCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            LogCapture capture;
+            DirectXPage page;
+            ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 32));
+            m_dd.calls.clear();
+            step.results = c.step;
+            m_dd.front.restore.results = c.restoreFront;
+            m_dd.back.restore.results = c.restoreBack;
+            EXPECT_EQ(c.result, (page.*run)());
+            EXPECT_EQ(c.steps, Count(stepCall));
+            check(c, page);
+            const std::string logged = c.log == RetryCase::Restore ? restoreText
+                                       : c.log == RetryCase::Other ? otherText
+                                                                   : std::string();
+            ExpectOnlyLogged(capture, logged, {restoreText, otherText});
+            page.Destroy();
+        }
+    }
     size_t Count(const std::string& call) const { return std::count(m_dd.calls.begin(), m_dd.calls.end(), call); }
 
     FakeDirectDraw m_dd;
@@ -206,92 +260,44 @@ TEST_F(DirectXPageFakes, SixteenBitsFollowTheDisplayGreenMask)
 
 TEST_F(DirectXPageFakes, LockRetriesAndRestores)
 {
-    const std::string restoreText = "Fehler: DirectXPage.GFXBegin Couldn\xB4t restore back Screen.";
-    const std::string otherText = "Fehler: DirectXPage.GFXBegin Irgendwas ist nicht in Ordnung.";
-    struct Case
-    {
-        const char* name;
-        std::deque<HRESULT> lock, restoreFront, restoreBack;
-        bool result;
-        size_t locks, restores;
-        std::string log;
+    const RetryCase cases[] = {
+        {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 4, 0},
+        {"lost and restored", {DDERR_SURFACELOST, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, 1},
+        {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, 0},
+        {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, 0, RetryCase::Restore},
+        {"other failure", {DDERR_GENERIC}, {}, {}, false, 1, 0, RetryCase::Other},
     };
-    const Case cases[] = {
-        {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 4, 0, ""},
-        {"lost and restored", {DDERR_SURFACELOST, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, 1, ""},
-        {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, 0, ""},
-        {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, 0, restoreText},
-        {"other failure", {DDERR_GENERIC}, {}, {}, false, 1, 0, otherText},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        LogCapture capture;
-        DirectXPage page;
-        ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 32));
-        m_dd.calls.clear();
-        m_dd.back.lock.results = c.lock;
-        m_dd.front.restore.results = c.restoreFront;
-        m_dd.back.restore.results = c.restoreBack;
-        EXPECT_EQ(c.result, page.GFXBegin());
-        EXPECT_EQ(c.locks, Count("Lock back"));
-        EXPECT_EQ(c.restores, Count("Restore back") - (c.log == restoreText ? 1 : 0));
-        EXPECT_EQ(c.result, page.IsLocked());
-        if (c.result)
-        {
-            EXPECT_EQ(m_dd.back.memory.data(), page.GetData());
-            EXPECT_EQ(512, page.GetPitch());
-            // The whole surface: DirectDraw leaves out the rectangle's right and bottom edges.
-            EXPECT_EQ(0, m_dd.back.lockRect.left);
-            EXPECT_EQ(0, m_dd.back.lockRect.top);
-            EXPECT_EQ(kW, m_dd.back.lockRect.right);
-            EXPECT_EQ(kH, m_dd.back.lockRect.bottom);
-        }
-        else
-        {
-            EXPECT_EQ(nullptr, page.GetData());
-        }
-        ExpectOnlyLogged(capture, c.log, {restoreText, otherText});
-        page.GFXEnd();
-        page.Destroy();
-    }
+    RunRetryCases(&DirectXPage::GFXBegin, "GFXBegin", cases, m_dd.back.lock, "Lock back",
+                  [&](const RetryCase& c, DirectXPage& page) {
+                      EXPECT_EQ(c.restores, Count("Restore back") - (c.log == RetryCase::Restore ? 1 : 0));
+                      EXPECT_EQ(c.result, page.IsLocked());
+                      if (c.result) {
+                          EXPECT_EQ(m_dd.back.memory.data(), page.GetData());
+                          EXPECT_EQ(512, page.GetPitch());
+                          // The whole surface: DirectDraw leaves out the rectangle's right and bottom edges.
+                          EXPECT_EQ(0, m_dd.back.lockRect.left);
+                          EXPECT_EQ(0, m_dd.back.lockRect.top);
+                          EXPECT_EQ(kW, m_dd.back.lockRect.right);
+                          EXPECT_EQ(kH, m_dd.back.lockRect.bottom);
+                      } else {
+                          EXPECT_EQ(nullptr, page.GetData());
+                      }
+                      page.GFXEnd();
+                  });
 }
 
 TEST_F(DirectXPageFakes, FlipRetriesAndRestores)
 {
-    const std::string restoreText = "Fehler: DirectXPage.GFXUpdate Couldn\xB4t restore back Screen.";
-    const std::string otherText = "Fehler: DirectXPage.GFXUpdate Irgendwas ist nicht in Ordnung.";
-    struct Case
-    {
-        const char* name;
-        std::deque<HRESULT> flip, restoreFront, restoreBack;
-        bool result;
-        size_t flips;
-        std::string log;
+    const RetryCase cases[] = {
+        {"flips", {}, {}, {}, true, 1, 0},
+        {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, 0},
+        {"lost and restored", {DDERR_SURFACELOST}, {}, {}, true, 2, 0},
+        {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, 0},
+        {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, 0, RetryCase::Restore},
+        {"other failure", {DDERR_SURFACEBUSY}, {}, {}, false, 1, 0, RetryCase::Other},
     };
-    const Case cases[] = {
-        {"flips", {}, {}, {}, true, 1, ""},
-        {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, ""},
-        {"lost and restored", {DDERR_SURFACELOST}, {}, {}, true, 2, ""},
-        {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, ""},
-        {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, restoreText},
-        {"other failure", {DDERR_SURFACEBUSY}, {}, {}, false, 1, otherText},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        LogCapture capture;
-        DirectXPage page;
-        ASSERT_TRUE(page.Create(m_window.Handle(), kW, kH, 32));
-        m_dd.calls.clear();
-        m_dd.front.flip.results = c.flip;
-        m_dd.front.restore.results = c.restoreFront;
-        m_dd.back.restore.results = c.restoreBack;
-        EXPECT_EQ(c.result, page.GFXUpdate());
-        EXPECT_EQ(c.flips, Count("Flip front"));
-        ExpectOnlyLogged(capture, c.log, {restoreText, otherText});
-        page.Destroy();
-    }
+    RunRetryCases(&DirectXPage::GFXUpdate, "GFXUpdate", cases, m_dd.front.flip, "Flip front",
+                  [](const RetryCase&, DirectXPage&) {});
 }
 
 TEST_F(DirectXPageFakes, ChangedColoursArePushedOnceBeforeTheFlip)
