@@ -147,6 +147,20 @@ void SetPlace(MemoryPage& page, const Place& place)
         page.SetClip(-1, -1, -1, -1);
 }
 
+// expected after colourAt (ix, iy) is blended at alpha >> 3 (of 32) onto every visible pixel
+// of the alpha image at the place whose alpha is at least minAlpha.
+template <class Colour>
+void ModelAlphaBlend(MemoryPage& page, int depth, std::vector<uint8_t>& expected, const Image& alphas,
+                     const Place& place, uint32_t minAlpha, Colour colourAt)
+{
+    ForVisible(page, alphas, place.x, place.y, [&](int32_t px, int32_t py, int32_t ix, int32_t iy) {
+        const uint32_t a = alphas.GetPixel(ix, iy);
+        const uint32_t old = Model::ReadPixel(page.Row(expected, py), depth, px);
+        if (a >= minAlpha)
+            page.ModelPut(expected, px, py, ModelBlend(depth, colourAt(ix, iy), old, a >> 3));
+    });
+}
+
 class PutImageModes : public testing::TestWithParam<uint8_t>
 {
 };
@@ -219,12 +233,7 @@ TEST_P(PutImageAlphaMaps, BlendTheMaskKeyColour)
         ASSERT_GT(alpha.Compress(true), 0u);
         SetPlace(page, place);
         std::vector<uint8_t> expected = Noisy(page, ++seed);
-        ForVisible(page, alpha, place.x, place.y, [&](int32_t px, int32_t py, int32_t ix, int32_t iy) {
-            const uint32_t a = alpha.GetPixel(ix, iy);
-            const uint32_t old = Model::ReadPixel(page.Row(expected, py), depth, px);
-            if (a > 7)
-                page.ModelPut(expected, px, py, ModelBlend(depth, colour, old, a >> 3));
-        });
+        ModelAlphaBlend(page, depth, expected, alpha, place, 8, [&](int32_t, int32_t) { return colour; });
         EXPECT_TRUE(alpha.PutImage(&page, place.x, place.y, F::Alpha, &colourSource));
         ASSERT_EQ(expected, page.Memory());
         EXPECT_EQ(8, alpha.GetDepth()); // an alpha map is not converted
@@ -249,12 +258,9 @@ TEST_P(PutImageAlphaMasks, BlendTheImageAlongTheMaskList)
         ASSERT_GT(mask.Compress(true), 0u);
         SetPlace(page, place);
         std::vector<uint8_t> expected = Noisy(page, ++seed);
-        ForVisible(page, sprite, place.x, place.y, [&](int32_t px, int32_t py, int32_t ix, int32_t iy) {
-            const uint32_t a = mask.GetPixel(ix, iy);
-            const uint32_t old = Model::ReadPixel(page.Row(expected, py), depth, px);
-            if (a != 0) // every opaque pixel, whatever its alpha
-                page.ModelPut(expected, px, py, ModelBlend(depth, sprite.GetPixel(ix, iy), old, a >> 3));
-        });
+        // Every opaque pixel, whatever its alpha.
+        ModelAlphaBlend(page, depth, expected, mask, place, 1,
+                        [&](int32_t ix, int32_t iy) { return sprite.GetPixel(ix, iy); });
         EXPECT_TRUE(sprite.PutImage(&page, place.x, place.y, F::AlphaMask, &mask));
         ASSERT_EQ(expected, page.Memory());
     }
