@@ -1,4 +1,5 @@
 #include "graphic/PackedDIB.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/GraphicTestUtil.h"
 #include "tests/support/LogCapture.h"
 
@@ -12,38 +13,6 @@
 using namespace KZ::Graphic;
 
 namespace {
-
-// A 32-bit top-down DIB section with a memory DC: GDI's own view of pixels.
-struct Canvas
-{
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* pixels = nullptr;
-    int width, height;
-
-    Canvas(int w, int h) : width(w), height(h)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        pixels = static_cast<uint32_t*>(bits);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    uint32_t At(int x, int y) const { return pixels[y * width + x] & 0xFFFFFF; }
-};
 
 uint32_t PaletteRGB(const Palette& p, uint32_t i)
 {
@@ -160,7 +129,7 @@ TEST(PackedDIBTest, CreatedDIBsDrawCorrectlyThroughStretchDIBits)
         EXPECT_EQ(info->bmiHeader.biSizeImage, DWORD(stride * 5));
         const uint8_t* bits = block + 40 + GetDIBPaletteSize(block);
         EXPECT_EQ(GlobalSize(dib), SIZE_T(bits - block + stride * 5));
-        Canvas canvas(11, 5);
+        DibCanvas canvas(11, 5);
         ASSERT_NE(canvas.pixels, nullptr);
         EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 11, 5, 0, 0, 11, 5, bits, info, DIB_RGB_COLORS, SRCCOPY), 5);
         GdiFlush();
@@ -234,7 +203,7 @@ TEST(PackedDIBTest, RoundTripKeepsPixelsAndPaletteAndReadsViewsByPitch)
 TEST(PackedDIBTest, DIBsFromGetDIBitsConvertToTheSamePixels)
 {
     const int w = 7, h = 3;
-    Canvas canvas(w, h);
+    DibCanvas canvas(w, h);
     ASSERT_NE(canvas.pixels, nullptr);
     const uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
     for (int y = 0; y < h; ++y)

@@ -1,5 +1,7 @@
 #include "tests/support/TestWindow.h"
 
+#include "tests/support/DibCanvas.h"
+
 namespace {
 
 constexpr const char* kClassName = "KZTestWindow";
@@ -106,31 +108,16 @@ COLORREF TestWindow::PixelAt(int x, int y) const
 std::vector<COLORREF> TestWindow::Capture(int width, int height) const
 {
     std::vector<COLORREF> pixels;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (memory && dib)
-    {
-        HGDIOBJ old = SelectObject(memory, dib);
-        HDC dc = GetDC(m_hwnd);
-        BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-        ReleaseDC(m_hwnd, dc);
-        GdiFlush();
-        const auto* bgra = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < width * height; ++i)
-            pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
-        SelectObject(memory, old);
+    DibCanvas canvas(width, height);
+    if (!canvas.pixels)
+        return pixels;
+    HDC dc = GetDC(m_hwnd);
+    BitBlt(canvas.dc, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    ReleaseDC(m_hwnd, dc);
+    GdiFlush();
+    for (int i = 0; i < width * height; ++i) {
+        const uint32_t bgra = canvas.pixels[i];
+        pixels.push_back(RGB(bgra >> 16 & 0xFF, bgra >> 8 & 0xFF, bgra & 0xFF));
     }
-    if (dib)
-        DeleteObject(dib);
-    if (memory)
-        DeleteDC(memory);
     return pixels;
 }
