@@ -332,41 +332,91 @@ TEST(DescriptorConversions, ConvertToAndSelf)
 
 TEST(DescriptorWholeImage, ReplaceColorComparesFullWords)
 {
-    ContextDescriptor deep;
-    deep.CreateData(3, 2, XRGB8888, 0);
-    deep.PutDirectPixel(0, 0, 0x00112233);
-    deep.PutDirectPixel(2, 1, 0xFF112233);
-    // XRGB8888 reads its top byte as 0xFF, so both words match.
-    EXPECT_TRUE(deep.ReplaceColor(0xFF112233, 0x00445566));
-    EXPECT_EQ(deep.GetDirectPixel(0, 0), 0x00445566u);
-    EXPECT_EQ(deep.GetDirectPixel(2, 1), 0x00445566u);
-    EXPECT_FALSE(deep.ReplaceColor(0x00445566, 0)); // alpha 0xFF is read, not 0
-
-    ContextDescriptor alpha;
-    alpha.CreateData(2, 1, ARGB8888, 0);
-    alpha.PutDirectPixel(0, 0, 0x80112233);
-    alpha.PutDirectPixel(1, 0, 0xFF112233);
-    EXPECT_TRUE(alpha.ReplaceColor(0x80112233, 0x00FFFFFF));
-    EXPECT_EQ(alpha.GetDirectPixel(0, 0), 0x00FFFFFFu);
-    EXPECT_EQ(alpha.GetDirectPixel(1, 0), 0xFF112233u);
-
-    ContextDescriptor rgb;
-    rgb.CreateData(2, 1, RGB888, 0);
-    rgb.PutPixel(1, 0, 0x102030);
-    EXPECT_TRUE(rgb.ReplaceColor(0xFF102030, 0x405060));
-    EXPECT_EQ(rgb.GetPixel(1, 0), 0x405060u);
-
-    // Below 8 bits the pixels are read through the palette.
-    ContextDescriptor packed;
-    packed.CreateData(8, 1, Indexed4, 0);
-    Palette palette(16);
-    palette.SetColor(3, 10, 20, 30);
-    palette.SetColor(9, 200, 100, 50);
-    packed.SetPalette(palette);
-    packed.PutDirectPixel(5, 0, 3);
-    EXPECT_TRUE(packed.ReplaceColor(0xFF0A141E, 0xC86432));
-    EXPECT_EQ(packed.GetDirectPixel(5, 0), 9u);
-    EXPECT_EQ(packed.GetDirectPixel(4, 0), 0u);
+    struct Pixel
+    {
+        int32_t x, y;
+        uint32_t native;
+    };
+    struct Entry
+    {
+        uint32_t index;
+        uint8_t r, g, b;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t format, width, height;
+        std::vector<Entry> palette; // 16 entries when any are given
+        std::vector<Pixel> before;
+        uint32_t from, to;
+        bool replaced;
+        std::vector<Pixel> after; // the other pixels are 0
+    };
+    const Case cases[] = {
+        // XRGB8888 reads its top byte as 0xFF, so both words match.
+        {"XRGB8888 reads 0xFF on top",
+         XRGB8888,
+         3,
+         2,
+         {},
+         {{0, 0, 0x00112233}, {2, 1, 0xFF112233}},
+         0xFF112233,
+         0x00445566,
+         true,
+         {{0, 0, 0x00445566}, {2, 1, 0x00445566}}},
+        {"XRGB8888 alpha 0xFF is read, not 0",
+         XRGB8888,
+         3,
+         2,
+         {},
+         {{0, 0, 0x00445566}, {2, 1, 0x00445566}},
+         0x00445566,
+         0,
+         false,
+         {{0, 0, 0x00445566}, {2, 1, 0x00445566}}},
+        {"ARGB8888 compares the alpha",
+         ARGB8888,
+         2,
+         1,
+         {},
+         {{0, 0, 0x80112233}, {1, 0, 0xFF112233}},
+         0x80112233,
+         0x00FFFFFF,
+         true,
+         {{0, 0, 0x00FFFFFF}, {1, 0, 0xFF112233}}},
+        {"RGB888", RGB888, 2, 1, {}, {{1, 0, 0x102030}}, 0xFF102030, 0x405060, true, {{1, 0, 0x405060}}},
+        // Below 8 bits the pixels are read through the palette.
+        {"Indexed4 through the palette",
+         Indexed4,
+         8,
+         1,
+         {{3, 10, 20, 30}, {9, 200, 100, 50}},
+         {{5, 0, 3}},
+         0xFF0A141E,
+         0xC86432,
+         true,
+         {{5, 0, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextDescriptor cd;
+        cd.CreateData(c.width, c.height, c.format, 0);
+        if (!c.palette.empty()) {
+            Palette palette(16);
+            for (const Entry& e : c.palette)
+                palette.SetColor(e.index, e.r, e.g, e.b);
+            cd.SetPalette(palette);
+        }
+        for (const Pixel& p : c.before)
+            cd.PutDirectPixel(p.x, p.y, p.native);
+        EXPECT_EQ(cd.ReplaceColor(c.from, c.to), c.replaced);
+        std::vector<uint32_t> want(static_cast<size_t>(c.width * c.height), 0);
+        for (const Pixel& p : c.after)
+            want[static_cast<size_t>(p.y * c.width + p.x)] = p.native;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                EXPECT_EQ(cd.GetDirectPixel(x, y), want[static_cast<size_t>(y * c.width + x)]) << x << "," << y;
+    }
 }
 
 TEST(DescriptorWholeImage, GetSubImageCopiesTheInsidePart)
