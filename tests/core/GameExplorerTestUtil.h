@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -44,10 +46,15 @@ inline std::wstring ShellFolder(int csidl)
     return path;
 }
 
+// The game's folder of tasks under the shell folder.
+inline std::wstring GameTasksFolder(int csidl, const GUID& guid)
+{
+    return ShellFolder(csidl) + L"\\Microsoft\\Windows\\GameExplorer\\" + GuidString(guid);
+}
+
 inline std::wstring TaskLink(int csidl, const GUID& guid)
 {
-    return ShellFolder(csidl) + L"\\Microsoft\\Windows\\GameExplorer\\" + GuidString(guid) +
-           L"\\PlayTasks\\0\\Play Game.lnk";
+    return GameTasksFolder(csidl, guid) + L"\\PlayTasks\\0\\Play Game.lnk";
 }
 
 inline bool Exists(const std::wstring& path)
@@ -79,6 +86,17 @@ struct GameCopy
         CopyFileA((BinDir() + "testgame.exe").c_str(), exe.c_str(), FALSE);
     }
 };
+
+// The game's play task: a link to its executable with the arguments, in its folder.
+// Call through ASSERT_NO_FATAL_FAILURE: a missing link ends the check.
+inline void ExpectPlayTask(int csidl, const GUID& guid, const GameCopy& game, const std::string& arguments)
+{
+    const LoadedLink link = LoadLink(TaskLink(csidl, guid));
+    ASSERT_TRUE(link.loaded);
+    EXPECT_EQ(link.target, game.exe);
+    EXPECT_EQ(link.arguments, arguments);
+    EXPECT_EQ(link.folder, game.folder + "\\");
+}
 
 inline std::wstring UpgradeKey(bool perUser, const GUID& guid)
 {

@@ -80,11 +80,7 @@ TEST_F(GameExplorerTest, RegistersTheTestGameWithItsTaskAndRemovesIt)
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, games)) << Narrow(games);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UpgradeKey(false, guid)));
 
-    const LoadedLink link = LoadLink(TaskLink(CSIDL_COMMON_APPDATA, guid));
-    ASSERT_TRUE(link.loaded);
-    EXPECT_EQ(link.target, game.exe);
-    EXPECT_EQ(link.arguments, "-play \"x y\"");
-    EXPECT_EQ(link.folder, game.folder + "\\");
+    ASSERT_NO_FATAL_FAILURE(ExpectPlayTask(CSIDL_COMMON_APPDATA, guid, game, "-play \"x y\""));
 
     // Windows refuses a second registration of the same binary (Wine registers it again).
     GUID again = GUID_NULL;
@@ -96,7 +92,7 @@ TEST_F(GameExplorerTest, RegistersTheTestGameWithItsTaskAndRemovesIt)
 
     EXPECT_TRUE(UnregisterGame(guid));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, games));
-    EXPECT_FALSE(Exists(ShellFolder(CSIDL_COMMON_APPDATA) + L"\\Microsoft\\Windows\\GameExplorer\\" + GuidString(guid)));
+    EXPECT_FALSE(Exists(GameTasksFolder(CSIDL_COMMON_APPDATA, guid)));
     if (second) {
         EXPECT_TRUE(UnregisterGame(again));
     }

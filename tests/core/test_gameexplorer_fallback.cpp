@@ -47,11 +47,7 @@ TEST_F(GameExplorerFallback, FallbackPerUserWritesTerminatedValuesAndLocalTask)
     EXPECT_EQ(folder.size, 2 * (game.folder.size() + 1));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UpgradeKey(false, guid)));
 
-    const LoadedLink link = LoadLink(TaskLink(CSIDL_LOCAL_APPDATA, guid));
-    ASSERT_TRUE(link.loaded);
-    EXPECT_EQ(link.target, game.exe);
-    EXPECT_EQ(link.arguments, "-p");
-    EXPECT_EQ(link.folder, game.folder + "\\");
+    ASSERT_NO_FATAL_FAILURE(ExpectPlayTask(CSIDL_LOCAL_APPDATA, guid, game, "-p"));
 
     // The WMI namespace is missing here, so the search ends in the upgrade keys.
     GUID found = GUID_NULL;
@@ -64,7 +60,7 @@ TEST_F(GameExplorerFallback, FallbackPerUserWritesTerminatedValuesAndLocalTask)
 
     EXPECT_TRUE(UnregisterGame(guid));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
-    EXPECT_FALSE(Exists(ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Microsoft\\Windows\\GameExplorer\\" + GuidString(guid)));
+    EXPECT_FALSE(Exists(GameTasksFolder(CSIDL_LOCAL_APPDATA, guid)));
 }
 
 TEST_F(GameExplorerFallback, FallbackForAllUsersKeepsTheGivenGuid)
