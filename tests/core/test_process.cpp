@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,16 +95,6 @@ TEST(RunProcessAndWait, QuotedPathWithBlanksGetsItsCommandLineFolderAndExitCode)
     EXPECT_EQ(report["cwd"], probe.folder.substr(0, probe.folder.size() - 1));
 }
 
-TEST(RunProcessAndWait, ChildEndingWithStillActiveCodeIsNoticed)
-{
-    ProbeFolder probe;
-    DWORD code = 0;
-    const DWORD start = GetTickCount();
-    ASSERT_TRUE(RunProcessAndWait(probe.Quoted("exit=259").c_str(), &code, SW_HIDE));
-    EXPECT_EQ(code, kStillActive);
-    EXPECT_LT(GetTickCount() - start, 20000u);
-}
-
 TEST(RunProcessAndWait, ExecutableWithoutFolderRunsInTheCurrentFolder)
 {
     ProbeFolder probe;
@@ -171,16 +162,35 @@ TEST(RunProcessAndWait, ServesMessagesWhileWaiting)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 }
 
-TEST(RunProcessAndWait, RealEndOfSessionStopsTheWait)
+// The wait ends with the still-active code both when the child really ends with it and when
+// a real end of session stops the wait on a child that runs on.
+TEST(RunProcessAndWait, EndsWithTheStillActiveCode)
 {
-    ProbeFolder probe;
-    MessageWindow window;
-    PostMessageA(window.hwnd, WM_ENDSESSION, TRUE, 0);
-    DWORD code = 0;
-    const DWORD start = GetTickCount();
-    ASSERT_TRUE(RunProcessAndWait(probe.Quoted("sleep=3000 exit=1").c_str(), &code, SW_HIDE));
-    EXPECT_EQ(code, kStillActive);
-    EXPECT_LT(GetTickCount() - start, 2500u);
+    struct Case
+    {
+        const char* name;
+        const char* arguments;
+        bool endSession; // a real WM_ENDSESSION waits for a window of this thread
+        DWORD within;    // milliseconds
+    };
+    const Case cases[] = {
+        {"child ending with code 259", "exit=259", false, 20000},
+        {"real end of session", "sleep=3000 exit=1", true, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeFolder probe;
+        std::optional<MessageWindow> window;
+        if (c.endSession) {
+            window.emplace();
+            PostMessageA(window->hwnd, WM_ENDSESSION, TRUE, 0);
+        }
+        DWORD code = 0;
+        const DWORD start = GetTickCount();
+        ASSERT_TRUE(RunProcessAndWait(probe.Quoted(c.arguments).c_str(), &code, SW_HIDE));
+        EXPECT_EQ(code, kStillActive);
+        EXPECT_LT(GetTickCount() - start, c.within);
+    }
 }
 
 TEST(StartProcess, StartsWithoutWaiting)
