@@ -18,6 +18,11 @@ bool g_countAllocations = false;
 size_t g_allocatedBytes = 0;
 } // namespace
 
+// The replacements pair malloc with free. GCC takes every operator new for the built-in one
+// and, where it inlines a delete below into a caller that holds new's pointer, warns about
+// free on it (-Wmismatched-new-delete); the pairing here is right.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size)
 {
     if (g_countAllocations)
@@ -38,6 +43,7 @@ void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
 void operator delete[](void* block, size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
