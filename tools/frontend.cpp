@@ -21,6 +21,8 @@
 // Exit code: 0 when the worker ended by itself, 1 for bad arguments, 2 when the worker could
 // not be started, 3 after a time-out.
 
+#include "tools/ProcessWindows.h"
+
 #include <windows.h>
 
 #include <cinttypes>
@@ -106,33 +108,13 @@ void ShowProgress(int value)
     fflush(stdout);
 }
 
-struct FindContext
-{
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindWorkerWindow(HWND hwnd, LPARAM lParam)
-{
-    auto* ctx = reinterpret_cast<FindContext*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char cls[64] = {};
-    GetClassNameA(hwnd, cls, sizeof(cls));
-    if (pid == ctx->pid && strcmp(cls, "KZSTAGEHANDCLASS") == 0) {
-        ctx->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void AnswerWorker(const std::string& text)
 {
-    FindContext ctx{g_state.childPid, nullptr};
-    EnumWindows(&FindWorkerWindow, reinterpret_cast<LPARAM>(&ctx));
+    // Hidden windows count: the worker never shows its own.
+    HWND found = KZ::Tools::FindProcessWindow(g_state.childPid, "KZSTAGEHANDCLASS", false);
     char hex[32];
-    snprintf(hex, sizeof(hex), "%08" PRIXPTR, reinterpret_cast<uintptr_t>(ctx.found));
-    Record('H', ctx.found ? hex : "none");
+    snprintf(hex, sizeof(hex), "%08" PRIXPTR, reinterpret_cast<uintptr_t>(found));
+    Record('H', found ? hex : "none");
 
     HWND worker = reinterpret_cast<HWND>(
         static_cast<uintptr_t>(strtoull(text.c_str() + strlen(kWorkerPrefix), nullptr, 16)));

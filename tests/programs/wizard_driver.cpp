@@ -5,6 +5,8 @@
 // usage: wizard_driver UNINSTALL_EXE
 // prints: "<page> <x> <y> <width> <height>" for info, progress and done, then "exit <code>"
 
+#include "tools/ProcessWindows.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -12,69 +14,17 @@
 
 namespace
 {
-struct Query
-{
-    DWORD pid;
-    HWND except;
-    HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM lParam)
-{
-    auto* query = reinterpret_cast<Query*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char name[64] = {};
-    GetClassNameA(hwnd, name, sizeof(name));
-    if (pid == query->pid && hwnd != query->except && IsWindowVisible(hwnd) && std::string(name) == "#32770")
-    {
-        query->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
+using KZ::Tools::WaitForDescendant;
+using KZ::Tools::WaitForProcessWindow;
 
 HWND WaitDialog(DWORD pid, HWND except)
 {
-    for (int i = 0; i < 400; ++i)
-    {
-        Query query{pid, except, nullptr};
-        EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&query));
-        if (query.found)
-            return query.found;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-struct Child
-{
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK MatchChild(HWND hwnd, LPARAM lParam)
-{
-    auto* child = reinterpret_cast<Child*>(lParam);
-    if (LOWORD(GetDlgCtrlID(hwnd)) == LOWORD(child->id) && IsWindowVisible(hwnd))
-    {
-        child->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
+    return WaitForProcessWindow(pid, "#32770", 20000, except);
 }
 
 bool WaitControl(HWND root, int id)
 {
-    for (int i = 0; i < 400; ++i)
-    {
-        Child child{id, nullptr};
-        EnumChildWindows(root, MatchChild, reinterpret_cast<LPARAM>(&child));
-        if (child.found)
-            return true;
-        Sleep(50);
-    }
-    return false;
+    return WaitForDescendant(root, id, 20000) != nullptr;
 }
 
 void Report(const char* page, HWND frame)

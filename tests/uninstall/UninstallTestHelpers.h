@@ -3,6 +3,7 @@
 // die with their holder, and windows of another process found and read back.
 
 #include "tests/support/TestPaths.h"
+#include "tools/ProcessWindows.h"
 
 #include <windows.h>
 
@@ -79,43 +80,8 @@ private:
     PROCESS_INFORMATION m_info{};
 };
 
-struct WindowQuery
-{
-    DWORD pid;
-    const char* className;
-    HWND found;
-    HWND except = nullptr;
-};
-
-inline BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM lParam)
-{
-    auto* query = reinterpret_cast<WindowQuery*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char name[64] = {};
-    GetClassNameA(hwnd, name, sizeof(name));
-    if (pid == query->pid && hwnd != query->except && IsWindowVisible(hwnd) && std::string(name) == query->className)
-    {
-        query->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible top-level window of the process with that class, polled until the time-out.
-inline HWND WaitForProcessWindow(DWORD pid, const char* className, DWORD milliseconds, HWND except = nullptr)
-{
-    const DWORD start = GetTickCount();
-    do
-    {
-        WindowQuery query{pid, className, nullptr, except};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
-        if (query.found)
-            return query.found;
-        Sleep(50);
-    } while (GetTickCount() - start < milliseconds);
-    return nullptr;
-}
+using KZ::Tools::WaitForDescendant;
+using KZ::Tools::WaitForProcessWindow;
 
 inline std::wstring WindowTextW(HWND hwnd)
 {
@@ -133,37 +99,6 @@ inline std::wstring ControlTextW(HWND dialog, int id)
     wchar_t text[1024] = {};
     SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
     return text;
-}
-struct DescendantQuery
-{
-    int id;
-    HWND found;
-};
-
-inline BOOL CALLBACK MatchDescendant(HWND hwnd, LPARAM lParam)
-{
-    auto* query = reinterpret_cast<DescendantQuery*>(lParam);
-    if (LOWORD(GetDlgCtrlID(hwnd)) == LOWORD(query->id) && IsWindowVisible(hwnd))
-    {
-        query->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible control anywhere below the window (pages are child dialogs of the frame).
-inline HWND WaitForDescendant(HWND root, int id, DWORD milliseconds)
-{
-    const DWORD start = GetTickCount();
-    do
-    {
-        DescendantQuery query{id, nullptr};
-        EnumChildWindows(root, MatchDescendant, reinterpret_cast<LPARAM>(&query));
-        if (query.found)
-            return query.found;
-        Sleep(50);
-    } while (GetTickCount() - start < milliseconds);
-    return nullptr;
 }
 
 inline std::wstring TextOfW(HWND control)
