@@ -41,7 +41,32 @@ struct Installed
     {
         return child.Start("\"" + game + "uninstall.exe\"", game.c_str(), 0, token);
     }
+
+    // Starts the uninstaller and waits for its wizard on the info page; call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void StartAtInfoPage(ChildProcess& child, HWND& frame)
+    {
+        ASSERT_TRUE(Start(child));
+        frame = WaitForProcessWindow(child.Id(), "#32770", 20000);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(WaitForDescendant(frame, 1014, 10000), nullptr);
+    }
 };
+
+// The removal batches that were not there before.
+std::vector<std::string> NewBatches(const std::vector<std::string>& before)
+{
+    const std::vector<std::string> after = UninstallBatches();
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    return added;
+}
+
+// The batch's temporary file, named as the batch without ".bat".
+void DeleteBatchTemp(const std::string& batch)
+{
+    DeleteFileA(batch.substr(0, batch.size() - 4).c_str());
+}
 
 HANDLE RestrictedToken()
 {
@@ -107,9 +132,7 @@ TEST(UninstallWizard, InfoProgressDoneThenTheBatchCleansUp)
     for (const char* name : {"game.exe", "data\\level.dat", "deinst.log"})
         EXPECT_FALSE(PathExists(product.game + name)) << name;
     EXPECT_TRUE(PathExists(product.game + "uninstall.exe"));
-    std::vector<std::string> after = UninstallBatches();
-    std::vector<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    const std::vector<std::string> added = NewBatches(before);
     ASSERT_EQ(added.size(), 1u);
     std::string batch;
     ASSERT_TRUE(ReadBytes(added[0], batch));
@@ -123,7 +146,7 @@ TEST(UninstallWizard, InfoProgressDoneThenTheBatchCleansUp)
     EXPECT_FALSE(PathExists(product.game + "deinst.ver"));
     EXPECT_FALSE(PathExists(product.game)) << "emptied folders go, children first";
     EXPECT_TRUE(PathExists(product.maker + "\\stranger.txt"));
-    DeleteFileA(added[0].substr(0, added[0].size() - 4).c_str());
+    DeleteBatchTemp(added[0]);
 }
 
 TEST(UninstallWizard, TwoQuickEntersStillRemoveBeforeTheDonePage)
@@ -131,10 +154,8 @@ TEST(UninstallWizard, TwoQuickEntersStillRemoveBeforeTheDonePage)
     Installed product;
     const std::vector<std::string> before = UninstallBatches();
     ChildProcess child;
-    ASSERT_TRUE(product.Start(child));
-    HWND frame = WaitForProcessWindow(child.Id(), "#32770", 20000);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(WaitForDescendant(frame, 1014, 10000), nullptr);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(product.StartAtInfoPage(child, frame));
     // Both presses are queued before the progress page's first tick can come.
     HWND next = GetDlgItem(frame, IDOK);
     PostMessageA(next, WM_KEYDOWN, VK_RETURN, 0);
@@ -148,13 +169,9 @@ TEST(UninstallWizard, TwoQuickEntersStillRemoveBeforeTheDonePage)
 
     Click(frame, IDOK);
     EXPECT_EQ(child.Wait(20000), 0u);
-    std::vector<std::string> after = UninstallBatches();
-    std::vector<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-    for (const std::string& batch : added)
-    {
+    for (const std::string& batch : NewBatches(before)) {
         WaitUntilGone(batch, 20000);
-        DeleteFileA(batch.substr(0, batch.size() - 4).c_str());
+        DeleteBatchTemp(batch);
     }
 }
 
@@ -162,10 +179,8 @@ TEST(UninstallWizard, CancelAsksAndNoKeepsThePage)
 {
     Installed product;
     ChildProcess child;
-    ASSERT_TRUE(product.Start(child));
-    HWND frame = WaitForProcessWindow(child.Id(), "#32770", 20000);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(WaitForDescendant(frame, 1014, 10000), nullptr);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(product.StartAtInfoPage(child, frame));
 
     for (int answer : {IDNO, IDYES})
     {
@@ -222,10 +237,8 @@ TEST(UninstallWizard, FailedRemovalSaysSoAndKeepsTheUninstaller)
     ASSERT_TRUE(WriteBytes(product.game + "deinst.log", record + "IN [broken.ini][no key]\r\n"));
     const std::vector<std::string> before = UninstallBatches();
     ChildProcess child;
-    ASSERT_TRUE(product.Start(child));
-    HWND frame = WaitForProcessWindow(child.Id(), "#32770", 20000);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(WaitForDescendant(frame, 1014, 10000), nullptr);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(product.StartAtInfoPage(child, frame));
     Click(frame, IDOK);
     HWND done = WaitForDescendant(frame, 1019, 20000);
     ASSERT_NE(done, nullptr);
