@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,14 @@ struct WorkerRun
     bool timedOut = false;          // ended because it did not finish in time
     DWORD exitCode = 0;
 };
+
+// The run's ERROR text, or "no error".
+inline std::string ErrorText(const std::vector<std::string>& texts)
+{
+    const auto error =
+        std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("ERROR ", 0) == 0; });
+    return error == texts.end() ? "no error" : *error;
+}
 
 class TestForeman
 {

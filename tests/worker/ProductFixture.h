@@ -2,8 +2,10 @@
 // Test products made on the fly: compressed archives in the worker's format and a sample
 // product with everything an install touches, together with what it must produce.
 
+#include "core/GameExplorer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WadWriter.h"
+#include "tests/worker/SystemProbe.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -192,6 +194,21 @@ public:
     {
         return {"PROGRESS 6", "PROGRESS 12", "PROGRESS 18", "PROGRESS 20", // 210000 packed bytes
                 "PROGRESS 28", "PROGRESS 32", "PROGRESS 32", "PROGRESS 36", "PROGRESS 60"};
+    }
+
+    static std::string CountKey() { return ::CountKey(kCompany); }
+
+    // Removes what installs of the product leave outside their scratch folder.
+    static void CleanSystem()
+    {
+        DeleteFileA((WindowsDir() + kScreenSaver).c_str());
+        for (const char* name : {"KZTestTitle", "KZTestTitle2"})
+            RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey(name));
+        RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey());
+        RemoveTree(ProgramsFolder(true) + "KZTest Maker");
+        GUID guid = GUID_NULL;
+        if (GameGuidFromText(kGameGuid, guid))
+            (void)UnregisterGame(guid);
     }
 
     void RemoveScreenSaver() const { DeleteFileA((WindowsDir() + kScreenSaver).c_str()); }

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 inline std::string FileBytes(const std::string& path)
 {
@@ -80,6 +81,36 @@ inline std::string UninstallKey(const std::string& name)
     return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
 }
 
+// Where a maker's folder reference counts are kept.
+inline std::string CountKey(const std::string& company)
+{
+    return "Software\\" + company + "Setup";
+}
+
+// Everything below a folder given with its trailing backslash, depth first, relative to it:
+// files as "f name", folders as "d name\".
+inline std::vector<std::string> TreeBelow(const std::string& folder, const std::string& prefix = "")
+{
+    std::vector<std::string> entries;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            entries.push_back("d " + prefix + name + "\\");
+            for (const std::string& below : TreeBelow(folder + name + "\\", prefix + name + "\\"))
+                entries.push_back(below);
+        } else {
+            entries.push_back("f " + prefix + name);
+        }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return entries;
+}
 
 // The Programs folder of the shell as the registry names it, with a trailing backslash.
 inline std::string ProgramsFolder(bool allUsers)

@@ -12,23 +12,6 @@
 
 namespace {
 
-std::string CountKey()
-{
-    return "Software\\" + std::string(SampleProduct::kCompany) + "Setup";
-}
-
-void CleanSystem()
-{
-    DeleteFileA((WindowsDir() + SampleProduct::kScreenSaver).c_str());
-    for (const char* name : {"KZTestTitle", "KZTestTitle2"})
-        RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey(name));
-    RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey());
-    RemoveTree(ProgramsFolder(true) + "KZTest Maker");
-    GUID guid;
-    if (GameGuidFromText(SampleProduct::kGameGuid, guid))
-        (void)UnregisterGame(guid);
-}
-
 std::string GameKey()
 {
     GUID guid = {};
@@ -46,11 +29,11 @@ protected:
           m_stagehand(LoadLibraryExA((BinDir() + "Stagehand.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
     {
         EnsureResProtocolHandler();
-        CleanSystem();
+        SampleProduct::CleanSystem();
     }
     ~CleanUpTest() override
     {
-        CleanSystem();
+        SampleProduct::CleanSystem();
         if (m_stagehand)
             FreeLibrary(m_stagehand);
         SetCurrentDirectoryA(BinDir().c_str());
@@ -83,7 +66,7 @@ TEST_F(CleanUpTest, FullInstallLeavesNothingBehind)
     ASSERT_TRUE(PathExists(programs + "KZTest Maker\\Title\\Play.lnk"));
     ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2")));
     ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, GameKey())) << ::testing::PrintToString(m_log.Lines());
-    ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, CountKey()));
+    ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()));
 
     m_log.Clear();
     EXPECT_TRUE(worker.CleanUp());
@@ -94,7 +77,7 @@ TEST_F(CleanUpTest, FullInstallLeavesNothingBehind)
     EXPECT_FALSE(PathExists(programs + "KZTest Maker"));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle")));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2")));
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, CountKey()));
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, GameKey()));
     EXPECT_EQ(IniValue("system.ini", "BOOT", "SCRNSAVE.EXE"), "");
     EXPECT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "");
@@ -119,14 +102,14 @@ TEST_F(CleanUpTest, UpdateRollBackKeepsTheFirstInstall)
     Install(first, writeProduct("first", {{"game.exe", "v1"}, {"data\\a.bin", "a"}}, ""));
     ASSERT_EQ(first.GetError(), 0);
     const std::string firstRecord = FileBytes(dest + "deinst.log");
-    const auto firstCounts = RegValues(HKEY_LOCAL_MACHINE, CountKey());
+    const auto firstCounts = RegValues(HKEY_LOCAL_MACHINE, SampleProduct::CountKey());
     ASSERT_FALSE(firstCounts.empty());
 
     StagehandProbe update;
     Install(update, writeProduct("update", {{"game.exe", "v2"}, {"patch\\b.bin", "b"}}, "UpdateMode 1\n"));
     ASSERT_EQ(update.GetError(), 0);
     ASSERT_TRUE(PathExists(dest + "patch\\b.bin"));
-    ASSERT_NE(RegValues(HKEY_LOCAL_MACHINE, CountKey()), firstCounts);
+    ASSERT_NE(RegValues(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()), firstCounts);
 
     EXPECT_TRUE(update.CleanUp());
     EXPECT_FALSE(PathExists(dest + "patch"));
@@ -136,12 +119,12 @@ TEST_F(CleanUpTest, UpdateRollBackKeepsTheFirstInstall)
     EXPECT_TRUE(PathExists(dest + "deinst.ver"));
     EXPECT_TRUE(PathExists(dest + "uninstall.exe"));
     EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle")));
-    EXPECT_EQ(RegValues(HKEY_LOCAL_MACHINE, CountKey()), firstCounts);
+    EXPECT_EQ(RegValues(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()), firstCounts);
 
     // The first install's own roll-back still finds its whole record.
     EXPECT_TRUE(first.CleanUp());
     EXPECT_FALSE(PathExists(m_dir / "dest"));
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, CountKey()));
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()));
 }
 
 TEST_F(CleanUpTest, EarlyFailuresAndForeignFiles)

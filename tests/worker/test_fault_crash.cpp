@@ -21,11 +21,6 @@ namespace
 constexpr const char* kCompany = "KZFault Maker";
 constexpr const char* kKey = "KZFaultCrash";
 
-std::string CountKey()
-{
-    return "Software\\" + std::string(kCompany) + "Setup";
-}
-
 class CrashTest : public ::testing::Test
 {
 protected:
@@ -45,7 +40,7 @@ protected:
     {
         RemoveTree(m_dir / "dest");
         RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey(kKey));
-        RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey());
+        RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey(kCompany));
         RemoveTree(m_group);
     }
 
@@ -78,7 +73,7 @@ protected:
             left.push_back(m_group + "Title\\Play.lnk");
         if (RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey(kKey)))
             left.push_back("uninstall key " + std::string(kKey));
-        for (const auto& value : RegValues(HKEY_LOCAL_MACHINE, CountKey()))
+        for (const auto& value : RegValues(HKEY_LOCAL_MACHINE, CountKey(kCompany)))
             left.push_back("count " + value.first);
         return left;
     }
@@ -91,32 +86,23 @@ protected:
                                             title + "\\data",      title + "\\data\\levels", title + "\\docs",
                                             m_group + "Title",     m_group.substr(0, m_group.size() - 1)};
         std::vector<std::string> unexpected;
-        for (const std::string& root : {m_dir / "dest", m_group.substr(0, m_group.size() - 1)})
-            CollectFolders(root, made, unexpected);
-        return unexpected;
-    }
-
-    static void CollectFolders(const std::string& folder, const std::set<std::string>& made,
-                               std::vector<std::string>& unexpected)
-    {
-        if (!PathExists(folder))
-            return;
-        if (!made.count(folder))
-            unexpected.push_back(folder + " (not made by the install)");
-        WIN32_FIND_DATAA data{};
-        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
-        if (search == INVALID_HANDLE_VALUE)
-            return;
-        do {
-            const std::string name = data.cFileName;
-            if (name == "." || name == "..")
+        for (const std::string& root : {m_dir / "dest", m_group.substr(0, m_group.size() - 1)}) {
+            if (!PathExists(root))
                 continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                CollectFolders(folder + "\\" + name, made, unexpected);
-            else
-                unexpected.push_back(folder + "\\" + name + " (a file)");
-        } while (FindNextFileA(search, &data));
-        FindClose(search);
+            if (!made.count(root))
+                unexpected.push_back(root + " (not made by the install)");
+            for (const std::string& entry : TreeBelow(root + "\\")) {
+                std::string path = root + "\\" + entry.substr(2);
+                if (entry[0] == 'f') {
+                    unexpected.push_back(path + " (a file)");
+                    continue;
+                }
+                path.pop_back();
+                if (!made.count(path))
+                    unexpected.push_back(path + " (not made by the install)");
+            }
+        }
+        return unexpected;
     }
 
     ScratchDir m_dir;

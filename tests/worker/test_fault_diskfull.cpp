@@ -30,13 +30,6 @@ uint64_t FreeBytes(const std::string& drive)
     ULARGE_INTEGER freeBytes{}, total{}, totalFree{};
     return GetDiskFreeSpaceExA(drive.c_str(), &freeBytes, &total, &totalFree) ? freeBytes.QuadPart : 0;
 }
-
-std::string ErrorText(const WorkerRun& run)
-{
-    const auto error = std::find_if(run.texts.begin(), run.texts.end(),
-                                    [](const std::string& t) { return t.rfind("ERROR ", 0) == 0; });
-    return error == run.texts.end() ? "no error" : *error;
-}
 } // namespace
 
 TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
@@ -88,7 +81,7 @@ TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
         ASSERT_FALSE(run.timedOut);
         ASSERT_FALSE(run.texts.empty());
         EXPECT_EQ(run.texts.back(), "PROGRESS 100");
-        EXPECT_EQ(ErrorText(run), c.error) << "a full disk must not pass for success";
+        EXPECT_EQ(ErrorText(run.texts), c.error) << "a full disk must not pass for success";
 
         // The uninstaller of the setup stands in when the worker did not get to write its own.
         ASSERT_TRUE(DeleteFileA(filler.c_str()));

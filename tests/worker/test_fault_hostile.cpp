@@ -17,31 +17,6 @@ namespace
 {
 constexpr DWORD kRunLimitMs = 20000;
 
-bool HasError(const WorkerRun& run)
-{
-    return std::any_of(run.texts.begin(), run.texts.end(),
-                       [](const std::string& t) { return t.rfind("ERROR ", 0) == 0; });
-}
-
-// Every file below a folder, as paths relative to it.
-void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files)
-{
-    WIN32_FIND_DATAA data{};
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::string name = data.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ListFiles(folder + name + "\\", prefix + name + "\\", files);
-        else
-            files.push_back(prefix + name);
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
-}
-
 class HostileTest : public ::testing::Test
 {
 protected:
@@ -65,12 +40,12 @@ protected:
     // Files in the scratch folder outside the destination, the setup folder excepted.
     std::vector<std::string> FilesOutside() const
     {
-        std::vector<std::string> files;
-        ListFiles(m_dir.Path(), "", files);
         std::vector<std::string> outside;
-        for (const std::string& file : files)
-            if (file.rfind("dest\\Title\\", 0) != 0 && file.rfind("setup\\", 0) != 0)
+        for (const std::string& entry : TreeBelow(m_dir.Path())) {
+            const std::string file = entry.substr(2);
+            if (entry[0] == 'f' && file.rfind("dest\\Title\\", 0) != 0 && file.rfind("setup\\", 0) != 0)
                 outside.push_back(file);
+        }
         return outside;
     }
 
@@ -95,7 +70,7 @@ TEST_F(HostileTest, ArchiveNamesThatLeaveTheDestinationAreRefused)
         EXPECT_EQ(run.exitCode, 0u);
         ASSERT_FALSE(run.texts.empty());
         EXPECT_EQ(run.texts.back(), "PROGRESS 100");
-        EXPECT_TRUE(HasError(run)) << "the hostile name was accepted";
+        EXPECT_NE(ErrorText(run.texts), "no error") << "the hostile name was accepted";
         EXPECT_EQ(FilesOutside(), std::vector<std::string>{});
         EXPECT_FALSE(PathExists("C:\\kzhostile_drive.txt"));
         EXPECT_FALSE(PathExists("C:\\kzhostile_rooted.txt"));
@@ -127,7 +102,7 @@ TEST_F(HostileTest, BrokenDirectoriesEndWithAnError)
         EXPECT_EQ(run.exitCode, 0u);
         ASSERT_FALSE(run.texts.empty());
         EXPECT_EQ(run.texts.back(), "PROGRESS 100");
-        EXPECT_TRUE(HasError(run));
+        EXPECT_NE(ErrorText(run.texts), "no error");
         EXPECT_EQ(FilesOutside(), std::vector<std::string>{});
         RemoveTree(m_dir / "dest");
     }

@@ -53,11 +53,6 @@ std::vector<std::string> SampleTexts(const std::string& hiddenWindow, bool full)
     return texts;
 }
 
-std::string CountKey()
-{
-    return "Software\\" + std::string(SampleProduct::kCompany) + "Setup";
-}
-
 GUID SampleGuid()
 {
     GUID guid = GUID_NULL;
@@ -85,12 +80,8 @@ protected:
     // What an install leaves outside its scratch folder.
     static void CleanSystem()
     {
-        DeleteFileA((WindowsDir() + SampleProduct::kScreenSaver).c_str());
-        for (const char* name : {"KZTestTitle", "KZTestTitle2", "KZTestOther"})
-            RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey(name));
-        RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey());
-        RemoveTree(ProgramsFolder(true) + "KZTest Maker");
-        (void)UnregisterGame(SampleGuid());
+        SampleProduct::CleanSystem();
+        RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey("KZTestOther"));
     }
 
     std::string ExpectedRecord(SampleProduct& product, bool full)
@@ -183,7 +174,7 @@ TEST_F(InstallTest, FullProductReachesEveryPartOfTheSystem)
         << ::testing::PrintToString(log.Lines());
 
     // Every created folder starts at 1; a second product of the maker raises the shared ones.
-    std::map<std::string, RegValue> counts = RegValues(HKEY_LOCAL_MACHINE, CountKey());
+    std::map<std::string, RegValue> counts = RegValues(HKEY_LOCAL_MACHINE, SampleProduct::CountKey());
     for (const std::string& folder : m_full.CreatedFolders(ProgramsFolder(true)))
         EXPECT_EQ(counts["PathReference" + folder], (RegValue{REG_SZ, "1"})) << folder;
     std::string other = m_dir / "dest\\Maker\\Other\\";
@@ -195,7 +186,7 @@ TEST_F(InstallTest, FullProductReachesEveryPartOfTheSystem)
     FrontEndResult second = Install(m_dir / "other.txt");
     ASSERT_TRUE(second.ran) << second.output;
     EXPECT_EQ(second.texts.back(), "PROGRESS 100");
-    counts = RegValues(HKEY_LOCAL_MACHINE, CountKey());
+    counts = RegValues(HKEY_LOCAL_MACHINE, SampleProduct::CountKey());
     EXPECT_EQ(counts["PathReference" + m_dir / "dest"], (RegValue{REG_SZ, "2"}));
     EXPECT_EQ(counts["PathReference" + m_dir / "dest\\Maker"], (RegValue{REG_SZ, "2"}));
     EXPECT_EQ(counts["PathReference" + m_dir / "dest\\Maker\\Title"], (RegValue{REG_SZ, "1"}));

@@ -1,10 +1,6 @@
 // Steps 5, 8 and 12 in-process: deinst.ver, uninstall.exe, uninstall keys and folder counts.
 
-#include "worker/StagehandProbe.h"
-
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestPaths.h"
-#include "tests/worker/SystemProbe.h"
+#include "tests/worker/StepFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +13,16 @@ RegValue Sz(const std::string& text)
     return {REG_SZ, text};
 }
 
-class RegistryStepTest : public ::testing::Test
+class RegistryStepTest : public StepFixture
 {
 protected:
-    RegistryStepTest() : m_foreman("KZ Test Foreman")
+    RegistryStepTest()
     {
-        m_worker.PrepareSteps(m_foreman.Window());
         m_worker.StoreSetupInfoLine("DestinationPath " + Dest());
         m_worker.StoreSetupInfoLine("CompanyName KZTestCo");
         Clean();
     }
-    ~RegistryStepTest() override
-    {
-        Clean();
-        SetCurrentDirectoryA(BinDir().c_str());
-    }
+    ~RegistryStepTest() override { Clean(); }
     static void Clean()
     {
         for (const char* name : {"KZTestA", "KZTestB"})
@@ -39,16 +30,7 @@ protected:
         RegRemoveTree(HKEY_LOCAL_MACHINE, kCountKey);
     }
     std::string Dest() const { return m_dir / "dest dir\\"; }
-    std::string Record()
-    {
-        m_worker.CloseRemovalRecord();
-        return FileBytes(Dest() + "deinst.log");
-    }
-
-    ScratchDir m_dir;
-    LogCapture m_foreman;
-    LogCapture m_log;
-    StagehandProbe m_worker;
+    std::string Record() { return ClosedRecord(Dest()); }
 };
 
 TEST_F(RegistryStepTest, VersionFileHoldsOneLine)

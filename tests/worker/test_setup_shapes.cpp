@@ -18,32 +18,6 @@ namespace
 constexpr const char* kCompany = "KZShapeMaker";
 constexpr const char* kKey = "KZShapeTitle";
 
-std::string CountKey()
-{
-    return "Software\\" + std::string(kCompany) + "Setup";
-}
-
-// Everything below a folder: files as "f name", folders as "d name\".
-void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>& out)
-{
-    WIN32_FIND_DATAA data{};
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::string name = data.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back("d " + prefix + name + "\\");
-            ListTree(folder + name + "\\", prefix + name + "\\", out);
-        } else {
-            out.push_back("f " + prefix + name);
-        }
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
-}
-
 struct Shape
 {
     const char* name;
@@ -64,7 +38,7 @@ protected:
     {
         RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey(kKey));
         RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey("KZShapeMaker"));
-        RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey());
+        RegRemoveTree(HKEY_LOCAL_MACHINE, CountKey(kCompany));
     }
 
     std::string Expand(std::string text) const
@@ -77,9 +51,8 @@ protected:
     // Files and folders below the root that are not the setup's own.
     std::vector<std::string> Product() const
     {
-        std::vector<std::string> all, product;
-        ListTree(m_dir.Path(), "", all);
-        for (const std::string& entry : all)
+        std::vector<std::string> product;
+        for (const std::string& entry : TreeBelow(m_dir.Path()))
             if (entry.compare(2, 6, "setup\\") != 0)
                 product.push_back(entry);
         return product;
@@ -134,10 +107,7 @@ TEST_F(SetupShapes, InstallAndRemoveToNothingOrFailWithTheirCode)
         ASSERT_TRUE(result.ran);
         ASSERT_FALSE(result.texts.empty());
         EXPECT_EQ(result.texts.back(), "PROGRESS 100");
-        const auto error = std::find_if(result.texts.begin(), result.texts.end(),
-                                        [](const std::string& t) { return t.rfind("ERROR ", 0) == 0; });
-        EXPECT_EQ(error == result.texts.end() ? "none" : *error,
-                  shape.error ? "ERROR " + std::to_string(shape.error) : "none");
+        EXPECT_EQ(ErrorText(result.texts), shape.error ? "ERROR " + std::to_string(shape.error) : "no error");
         if (!shape.installed.empty()) {
             EXPECT_TRUE(PathExists(m_dir / shape.installed)) << ::testing::PrintToString(Product());
         }
@@ -163,7 +133,7 @@ TEST_F(SetupShapes, InstallAndRemoveToNothingOrFailWithTheirCode)
                        left.end());
         EXPECT_EQ(left, std::vector<std::string>{});
         EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey(kKey)));
-        EXPECT_EQ(RegValues(HKEY_LOCAL_MACHINE, CountKey()).size(), 0u);
+        EXPECT_EQ(RegValues(HKEY_LOCAL_MACHINE, CountKey(kCompany)).size(), 0u);
         if (shape.error == 10) {
             EXPECT_EQ(Product(), std::vector<std::string>{}) << "nothing is written";
         }

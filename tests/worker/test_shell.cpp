@@ -1,12 +1,8 @@
 // Steps 6, 7, 9, 10 and 11 in-process: INI entries, programs, screensaver, Game Explorer
 // and program groups.
 
-#include "worker/StagehandProbe.h"
-
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestPaths.h"
 #include "tests/worker/ProductFixture.h"
-#include "tests/worker/SystemProbe.h"
+#include "tests/worker/StepFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +19,32 @@ SetupEntry Entry(int type, const std::string& a1, const std::string& a2 = "", co
     return entry;
 }
 
-class ShellStepTest : public ::testing::Test
+class ShellStepTest : public StepFixture
 {
 protected:
-    ShellStepTest() : m_foreman("KZ Test Foreman")
+    ShellStepTest()
     {
-        m_worker.PrepareSteps(m_foreman.Window());
         m_worker.StoreSetupInfoLine("DestinationPath " + Dest());
         m_worker.StoreSetupInfoLine("ApplicationName Title");
     }
-    ~ShellStepTest() override { SetCurrentDirectoryA(BinDir().c_str()); }
-
     std::string Dest() const { return m_dir / "dest\\"; }
     std::string Record()
     {
-        m_worker.CloseRemovalRecord();
-        std::string record = FileBytes(Dest() + "deinst.log");
+        std::string record = ClosedRecord(Dest());
         size_t end = record.find("CN \r\n");
         return record.substr(end + 5);
     }
 
-    ScratchDir m_dir;
-    LogCapture m_foreman;
-    LogCapture m_log;
-    StagehandProbe m_worker;
+    // The code that step 11 of a fresh worker ends with for this one entry.
+    int ProgramGroupsError(const SetupEntry& entry)
+    {
+        StagehandProbe worker;
+        worker.PrepareSteps(nullptr);
+        worker.StoreSetupInfoLine("DestinationPath " + Dest());
+        worker.AddEntry(entry);
+        EXPECT_FALSE(worker.CreateProgramGroups());
+        return worker.GetError();
+    }
 };
 
 TEST_F(ShellStepTest, IniEntriesAndRawLinesGoIntoTheRecord)
@@ -218,12 +216,7 @@ TEST_F(ShellStepTest, NamesLeavingTheProgramsFolderAreRefused)
     std::string programs = ProgramsFolder(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StagehandProbe worker;
-        worker.PrepareSteps(nullptr);
-        worker.StoreSetupInfoLine("DestinationPath " + Dest());
-        worker.AddEntry(c.entry);
-        EXPECT_FALSE(worker.CreateProgramGroups());
-        EXPECT_EQ(worker.GetError(), c.error);
+        EXPECT_EQ(ProgramGroupsError(c.entry), c.error);
         EXPECT_FALSE(PathExists(programs + "..\\KZTestEscaped"));
         EXPECT_FALSE(PathExists(programs + "..\\KZTestEscaped.lnk"));
         EXPECT_FALSE(PathExists(programs + "..\\KZTestEscaped.url"));
@@ -242,14 +235,8 @@ TEST_F(ShellStepTest, UnknownProgramsFolderFailsAtOnce)
         {Entry(ProgramLink, "game.exe", "KZTest Link"), SETUPERR_CREATE_SHORTCUT},
         {Entry(UrlShortcut, "", "KZTest Url", "http://x"), SETUPERR_CREATE_SHORTCUT},
     };
-    for (const auto& c : cases) {
-        StagehandProbe worker;
-        worker.PrepareSteps(nullptr);
-        worker.StoreSetupInfoLine("DestinationPath " + Dest());
-        worker.AddEntry(c.first);
-        EXPECT_FALSE(worker.CreateProgramGroups());
-        EXPECT_EQ(worker.GetError(), c.second);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramGroupsError(c.first), c.second);
     std::string value = saved.substr(0, saved.size() - 1);
     RegSetKeyValueA(HKEY_CURRENT_USER, shellFolders, "Programs", REG_SZ, value.c_str(),
                     static_cast<DWORD>(value.size() + 1));

@@ -1,11 +1,8 @@
 // Steps 1 to 4 driven one by one in-process: destination folder, removal record, inflating,
 // writing the archive's files and copying single files.
 
-#include "worker/StagehandProbe.h"
-
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestPaths.h"
 #include "tests/worker/ProductFixture.h"
+#include "tests/worker/StepFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +17,9 @@ std::string CurrentDir()
     return std::string(dir, n);
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    EXPECT_TRUE(ReadBytes(path, bytes)) << path;
-    return bytes;
-}
-
-class StepTest : public ::testing::Test
+class StepTest : public StepFixture
 {
 protected:
-    StepTest() : m_foreman("KZ Test Foreman")
-    {
-        m_worker.PrepareSteps(m_foreman.Window());
-    }
-    ~StepTest() override { SetCurrentDirectoryA(BinDir().c_str()); }
-
     void Line(const std::string& line) { m_worker.StoreSetupInfoLine(line); }
     std::string Dest() const { return m_dir / "dest\\"; }
     void UseDestination() { Line("DestinationPath " + Dest()); }
@@ -58,11 +42,6 @@ protected:
         PutArchive(CompressedArchive(BuildWad(entries)));
         return m_worker.CheckAndOpenResource() && m_worker.DecompressPart() && m_worker.WritePartOfUN2();
     }
-
-    ScratchDir m_dir;
-    LogCapture m_foreman;
-    LogCapture m_log;
-    StagehandProbe m_worker;
 };
 
 TEST_F(StepTest, CreateSubDirWalksEveryBackslashLevel)
