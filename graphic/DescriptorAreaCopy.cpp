@@ -59,9 +59,13 @@ void ContextDescriptor::CopyAreaKeyed(int32_t x, int32_t y, int32_t w, int32_t h
     ContextDescriptor* d = PrepareArea(*this, dst, FormatMatch::Silent, r);
     if (d == nullptr)
         return;
+    // CopyRowKeyed's checks once for the area (PrepareArea saw pixels on both sides).
+    const RoutineTable::KeyedRowCopyFn keyedRowCopy = m_routines.keyedRowCopy;
+    if (keyedRowCopy == nullptr || d->m_routines.keyedRowCopy != keyedRowCopy)
+        return;
     const uint32_t native = MapColor(key);
     for (int32_t i = 0; i < r.h; ++i)
-        CopyRowKeyed(r.x, r.y + i, r.w, r.dx, r.dy + i, native, d);
+        keyedRowCopy(*this, r.x, r.y + i, r.w, r.dx, r.dy + i, native, *d);
 }
 
 Image* ContextDescriptor::ToImage() const

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace KZ::Graphic {
 
@@ -18,6 +19,20 @@ int32_t StretchStep(int32_t destSize, int32_t sourceSize)
         return 0;
     const float f = static_cast<float>(static_cast<double>(destSize) / sourceSize);
     return TruncToInt32(65536.0 / f);
+}
+
+// The plain stretch with the pixel size known (the depth's CopyPixelFn copies N bytes):
+// row addresses once per row and no call per pixel.
+template <int N>
+void StretchCopy(const ContextDescriptor& source, ContextDescriptor& dest, const StretchWalk& walk)
+{
+    WalkStretchRows(source, walk, [&](int32_t y, int32_t iy) {
+        const uint8_t* in = source.RowAt(iy);
+        uint8_t* out = dest.RowAt(y);
+        WalkStretchColumns(source, walk, [&](int32_t x, int32_t ix) {
+            std::memcpy(out + static_cast<intptr_t>(x) * N, in + static_cast<intptr_t>(ix) * N, N);
+        });
+    });
 }
 
 } // namespace
@@ -81,10 +96,14 @@ void ContextDescriptor::CopyAreaStretched(int32_t sx, int32_t sy, int32_t sw, in
     StretchWalk walk;
     if (d == nullptr || m_routines.copyPixel == nullptr || !SetUpStretch(*d, sx, sy, sw, sh, dx, dy, dw, dh, walk))
         return;
-    const intptr_t bytes = GetBytesPerPixel();
-    WalkStretch(*this, walk, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
-        CopyPixel(d->RowAt(y) + x * bytes, RowAt(iy) + ix * bytes);
-    });
+    switch (GetBytesPerPixel())
+    {
+    case 1: StretchCopy<1>(*this, *d, walk); break;
+    case 2: StretchCopy<2>(*this, *d, walk); break;
+    case 3: StretchCopy<3>(*this, *d, walk); break;
+    case 4: StretchCopy<4>(*this, *d, walk); break;
+    default: break; // the depths with a CopyPixelFn have 1 to 4 bytes
+    }
 }
 
 void ContextDescriptor::CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx,

@@ -37,22 +37,44 @@ struct StretchWalk
 [[nodiscard]] bool SetUpStretch(const ContextDescriptor& dest, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                                 int32_t dx, int32_t dy, int32_t dw, int32_t dh, StretchWalk& walk);
 
+// Calls row(Y, iy) for each destination row whose sample row lies inside source.
+template <class Row>
+void WalkStretchRows(const ContextDescriptor& source, const StretchWalk& w, Row&& row)
+{
+    const int32_t top = w.top, bottom = w.bottom, step = w.stepY, origin = w.originY;
+    const int32_t height = source.GetHeight();
+    int32_t py = w.startY;
+    for (int32_t y = top; y <= bottom; ++y, py = WrapAdd(py, step))
+    {
+        const int32_t iy = WrapAdd(origin, py >> 16);
+        if (iy >= 0 && iy < height)
+            row(y, iy);
+    }
+}
+
+// Calls cell(X, ix) for each destination column whose sample column lies inside source.
+// The walk is copied first: the pixel writes could alias it.
+template <class Cell>
+void WalkStretchColumns(const ContextDescriptor& source, const StretchWalk& w, Cell&& cell)
+{
+    const int32_t left = w.left, right = w.right, step = w.stepX, origin = w.originX;
+    const int32_t width = source.GetWidth();
+    int32_t px = w.startX;
+    for (int32_t x = left; x <= right; ++x, px = WrapAdd(px, step))
+    {
+        const int32_t ix = WrapAdd(origin, px >> 16);
+        if (ix >= 0 && ix < width)
+            cell(x, ix);
+    }
+}
+
 // Calls work(X, Y, ix, iy) for each destination pixel whose sample lies inside source.
 template <class Work>
 void WalkStretch(const ContextDescriptor& source, const StretchWalk& w, Work&& work)
 {
-    int32_t py = w.startY;
-    for (int32_t y = w.top; y <= w.bottom; ++y, py = WrapAdd(py, w.stepY))
-    {
-        const int32_t iy = WrapAdd(w.originY, py >> 16);
-        int32_t px = w.startX;
-        for (int32_t x = w.left; x <= w.right; ++x, px = WrapAdd(px, w.stepX))
-        {
-            const int32_t ix = WrapAdd(w.originX, px >> 16);
-            if (ix >= 0 && ix < source.GetWidth() && iy >= 0 && iy < source.GetHeight())
-                work(x, y, ix, iy);
-        }
-    }
+    WalkStretchRows(source, w, [&](int32_t y, int32_t iy) {
+        WalkStretchColumns(source, w, [&](int32_t x, int32_t ix) { work(x, y, ix, iy); });
+    });
 }
 
 // dst defaulted to the source, formats matched silently, a disabled source or either side

@@ -113,11 +113,26 @@ struct PixelRoutines
     {
         const uint8_t* src = self.RowAt(y);
         uint8_t* out = dst.RowAt(y2);
-        for (int32_t i = 0; i < n; ++i)
+        if constexpr (Px::Bytes > 0)
         {
-            const uint32_t v = Px::Read(src, x + i);
-            if (v != key)
-                Px::Write(out, x2 + i, v);
+            // Walking pointers: no index arithmetic per pixel in this hot loop.
+            const uint8_t* s = src + static_cast<intptr_t>(x) * Px::Bytes;
+            uint8_t* o = out + static_cast<intptr_t>(x2) * Px::Bytes;
+            for (int32_t i = 0; i < n; ++i, s += Px::Bytes, o += Px::Bytes)
+            {
+                const uint32_t v = Px::Load(s);
+                if (v != key)
+                    Px::Store(o, v);
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const uint32_t v = Px::Read(src, x + i);
+                if (v != key)
+                    Px::Write(out, x2 + i, v);
+            }
         }
     }
 
@@ -135,10 +150,24 @@ struct PixelRoutines
         const uint32_t s = Px::Load(src);
         const uint32_t d = Px::Load(dst);
         uint32_t out = d & Px::Keep;
-        for (int c = 0; c < 3; ++c)
+        if (alpha >= 0 && alpha <= 255)
         {
-            const int32_t v = (alpha * Px::Channel(s, c) + (255 - alpha) * Px::Channel(d, c)) / 255;
-            out += static_cast<uint32_t>(v) << Px::Shift[c];
+            // Both products are then non-negative: unsigned division gives the same and is cheaper.
+            const uint32_t a = static_cast<uint32_t>(alpha);
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t sc = static_cast<uint32_t>(Px::Channel(s, c));
+                const uint32_t dc = static_cast<uint32_t>(Px::Channel(d, c));
+                out += (a * sc + (255 - a) * dc) / 255 << Px::Shift[c];
+            }
+        }
+        else
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                const int32_t v = (alpha * Px::Channel(s, c) + (255 - alpha) * Px::Channel(d, c)) / 255;
+                out += static_cast<uint32_t>(v) << Px::Shift[c];
+            }
         }
         Px::Store(dst, out);
     }
