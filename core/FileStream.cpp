@@ -20,8 +20,7 @@ void FileStream::FileStreamImpl::Close()
 {
     if (!IsValid())
         return;
-    CloseHandle(m_hFile);
-    m_hFile = INVALID_HANDLE_VALUE;
+    m_hFile.Reset();
     m_buffer.Clear();
     m_nBufferPos = m_nPhysicalPos = m_nLogicalPos = 0;
 }
@@ -110,7 +109,7 @@ void FileStream::Close()
 
 bool FileStream::Flush()
 {
-    return Impl().IsValid() && FlushFileBuffers(Impl().m_hFile);
+    return Impl().IsValid() && FlushFileBuffers(Impl().m_hFile.Get());
 }
 
 bool FileStream::IsGood() const
@@ -120,14 +119,14 @@ bool FileStream::IsGood() const
 
 HANDLE FileStream::GetHandle() const
 {
-    return Impl().m_hFile;
+    return Impl().m_hFile.Get();
 }
 
 uint64_t FileStream::GetSize() const
 {
     if (!Impl().IsValid())
         return 0xFFFFFFFFu;
-    return GetFileSize(Impl().m_hFile, nullptr);
+    return GetFileSize(Impl().m_hFile.Get(), nullptr);
 }
 
 uint64_t FileStream::Tell() const
@@ -138,7 +137,7 @@ uint64_t FileStream::Tell() const
 bool FileStream::ReadRaw(void* buffer, unsigned n, DWORD* got)
 {
     DWORD read = 0;
-    BOOL ok = ReadFile(Impl().m_hFile, buffer, n, &read, nullptr);
+    BOOL ok = ReadFile(Impl().m_hFile.Get(), buffer, n, &read, nullptr);
     if (got)
         *got = read;
     if (!ok) {
@@ -240,7 +239,7 @@ unsigned FileStream::Write(const void* data, unsigned length)
     }
     DWORD written = 0;
     SetLastError(ERROR_SUCCESS);
-    WriteFile(Impl().m_hFile, data, length, &written, nullptr);
+    WriteFile(Impl().m_hFile.Get(), data, length, &written, nullptr);
     m_dwLastError = ::GetLastError();
     Impl().m_nPhysicalPos += written;
     Impl().m_nLogicalPos += written;
@@ -265,7 +264,8 @@ uint32_t FileStream::Seek(int64_t offset, int origin)
     }
     // The distance is a signed 32-bit value with no high part: positioning works below
     // 2 GiB, and a target beyond 32 bits makes the call fail.
-    DWORD result = SetFilePointer(impl.m_hFile, static_cast<LONG>(static_cast<uint32_t>(distance)), nullptr, method);
+    DWORD result =
+        SetFilePointer(impl.m_hFile.Get(), static_cast<LONG>(static_cast<uint32_t>(distance)), nullptr, method);
     if (result == INVALID_SET_FILE_POINTER)
         return kSeekFailed; // the file pointer did not move, so neither do the positions
     DropReadAhead();

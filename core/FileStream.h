@@ -5,6 +5,7 @@
 // are counted in 64 bits.
 
 #include "core/ByteBuffer.h"
+#include "core/Handles.h"
 #include "core/IOStream.h"
 #include "core/RefCount.h"
 
@@ -28,13 +29,13 @@ public:
         FileStreamImpl& operator=(const FileStreamImpl&) = delete;
 
         void Close();
-        bool IsValid() const { return m_hFile != INVALID_HANDLE_VALUE && m_hFile != nullptr; }
+        bool IsValid() const { return m_hFile.IsValid(); }
 
         ByteBuffer m_buffer;         // bytes read ahead and not yet handed out
         uint64_t m_nBufferPos = 0;   // next byte of m_buffer to hand out
         uint64_t m_nPhysicalPos = 0; // where the file pointer stands
         uint64_t m_nLogicalPos = 0;  // what the caller sees
-        HANDLE m_hFile;
+        KZ::FileHandle m_hFile;
     };
 
     FileStream();

@@ -1,6 +1,7 @@
 #include "core/FileUtil.h"
 
 #include "core/FileStream.h"
+#include "core/Handles.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
 #include "core/StringUtil.h"
@@ -49,24 +50,6 @@ struct WideApi
     static std::string ForLog(const std::wstring& s) { return WideToAnsi(s); }
 };
 
-class FindHandle
-{
-public:
-    explicit FindHandle(HANDLE h) : m_h(h) {}
-    ~FindHandle()
-    {
-        if (IsValid())
-            FindClose(m_h);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool IsValid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
-    HANDLE Get() const { return m_h; }
-
-private:
-    HANDLE m_h;
-};
-
 // Asks for the length first, so a folder deeper than MAX_PATH still comes back whole.
 template <class Api>
 typename Api::String CurrentFolder()
@@ -107,7 +90,7 @@ void ListEntries(const typename Api::String& pattern, std::list<typename Api::St
 {
     const typename Api::String prefix = FolderPrefix<Api>(pattern);
     typename Api::FindData data;
-    FindHandle find(Api::FindFirst(pattern.c_str(), &data));
+    KZ::FindHandle find(Api::FindFirst(pattern.c_str(), &data));
     if (!find.IsValid())
         return;
     do {

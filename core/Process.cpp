@@ -1,5 +1,6 @@
 #include "core/Process.h"
 
+#include "core/Handles.h"
 #include "core/MemoryStream.h"
 #include "core/Registry.h"
 #include "core/StringUtil.h"
@@ -31,19 +32,11 @@ std::string ExecutableWorkingFolder(const std::string& executable)
 
 namespace {
 
+// The thread handle goes first, then the process handle.
 struct ProcessHandles
 {
-    PROCESS_INFORMATION info = {};
-    ProcessHandles() = default;
-    ~ProcessHandles()
-    {
-        if (info.hThread)
-            CloseHandle(info.hThread);
-        if (info.hProcess)
-            CloseHandle(info.hProcess);
-    }
-    ProcessHandles(const ProcessHandles&) = delete;
-    ProcessHandles& operator=(const ProcessHandles&) = delete;
+    KZ::Handle process;
+    KZ::Handle thread;
 };
 
 bool CreateFromCommandLine(const char* commandLine, int show, DWORD flags, ProcessHandles& process)
@@ -58,8 +51,12 @@ bool CreateFromCommandLine(const char* commandLine, int show, DWORD flags, Proce
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(show);
     // An empty folder text makes CreateProcessA fail (ERROR_DIRECTORY): no folder means the caller's.
-    return CreateProcessA(executable.c_str(), writable.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                          folder.empty() ? nullptr : folder.c_str(), &startup, &process.info) != FALSE;
+    PROCESS_INFORMATION info = {};
+    const bool created = CreateProcessA(executable.c_str(), writable.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &info) != FALSE;
+    process.process.Reset(info.hProcess);
+    process.thread.Reset(info.hThread);
+    return created;
 }
 
 bool HasEnded(HANDLE process, DWORD& exitCode)
@@ -101,7 +98,7 @@ bool RunProcessAndWait(const char* commandLine, DWORD* exitCode, int show)
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        ended = HasEnded(process.info.hProcess, code);
+        ended = HasEnded(process.process.Get(), code);
     }
     if (exitCode)
         *exitCode = code;
@@ -359,16 +356,6 @@ struct Sid
     }
 };
 
-struct Handle
-{
-    HANDLE handle = nullptr;
-    ~Handle()
-    {
-        if (handle)
-            CloseHandle(handle);
-    }
-};
-
 } // namespace
 
 bool IsUserAdmin()
@@ -380,16 +367,16 @@ bool IsUserAdmin()
     if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
                                   0, 0, 0, &admins.sid))
         return false;
-    Handle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token.handle))
+    KZ::Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()))
         return false;
     std::vector<BYTE> buffer(1024);
     DWORD needed = 0;
-    if (!GetTokenInformation(token.handle, TokenGroups, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+    if (!GetTokenInformation(token.Get(), TokenGroups, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
             return false;
         buffer.resize(needed);
-        if (!GetTokenInformation(token.handle, TokenGroups, buffer.data(), needed, &needed))
+        if (!GetTokenInformation(token.Get(), TokenGroups, buffer.data(), needed, &needed))
             return false;
     }
     const TOKEN_GROUPS* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());

@@ -7,57 +7,74 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Narrow and wide twins of the calls that open and create a key.
+LONG OpenKey(HKEY root, const char* subkey, REGSAM access, HKEY* key)
+{
+    return RegOpenKeyExA(root, subkey, 0, access, key);
+}
+LONG OpenKey(HKEY root, const wchar_t* subkey, REGSAM access, HKEY* key)
+{
+    return RegOpenKeyExW(root, subkey, 0, access, key);
+}
+LONG CreateKey(HKEY root, const char* subkey, REGSAM access, HKEY* key, DWORD* disposition)
+{
+    char emptyClass[] = "";
+    return RegCreateKeyExA(root, subkey, 0, emptyClass, REG_OPTION_NON_VOLATILE, access, nullptr, key, disposition);
+}
+LONG CreateKey(HKEY root, const wchar_t* subkey, REGSAM access, HKEY* key, DWORD* disposition)
+{
+    wchar_t emptyClass[] = L"";
+    return RegCreateKeyExW(root, subkey, 0, emptyClass, REG_OPTION_NON_VOLATILE, access, nullptr, key, disposition);
+}
+
+// The key held goes first. A failed call may leave anything in its out parameter: only a
+// success is kept.
+template <typename Char>
+bool OpenInto(KZ::KeyHandle& key, HKEY root, const Char* subkey, REGSAM access)
+{
+    key.Reset();
+    HKEY opened = nullptr;
+    if (OpenKey(root, subkey, access, &opened) == ERROR_SUCCESS)
+        key.Reset(opened);
+    return key.IsValid();
+}
+
+template <typename Char>
+bool CreateInto(KZ::KeyHandle& key, HKEY root, const Char* subkey, bool* created, REGSAM access)
+{
+    key.Reset();
+    HKEY opened = nullptr;
+    DWORD disposition = 0;
+    if (CreateKey(root, subkey, access, &opened, &disposition) != ERROR_SUCCESS)
+        return false;
+    key.Reset(opened);
+    if (created)
+        *created = disposition == REG_CREATED_NEW_KEY;
+    return true;
+}
+
+} // namespace
+
 bool RegKey::Open(HKEY root, const char* subkey, REGSAM access)
 {
-    Close();
-    if (RegOpenKeyExA(root, subkey, 0, access, &m_key) != ERROR_SUCCESS)
-        m_key = nullptr;
-    return m_key != nullptr;
+    return OpenInto(m_key, root, subkey, access);
 }
 
 bool RegKey::Open(HKEY root, const wchar_t* subkey, REGSAM access)
 {
-    Close();
-    if (RegOpenKeyExW(root, subkey, 0, access, &m_key) != ERROR_SUCCESS)
-        m_key = nullptr;
-    return m_key != nullptr;
+    return OpenInto(m_key, root, subkey, access);
 }
 
 bool RegKey::Create(HKEY root, const char* subkey, bool* created, REGSAM access)
 {
-    Close();
-    DWORD disposition = 0;
-    char emptyClass[] = "";
-    if (RegCreateKeyExA(root, subkey, 0, emptyClass, REG_OPTION_NON_VOLATILE, access, nullptr, &m_key,
-                        &disposition) != ERROR_SUCCESS) {
-        m_key = nullptr;
-        return false;
-    }
-    if (created)
-        *created = disposition == REG_CREATED_NEW_KEY;
-    return true;
+    return CreateInto(m_key, root, subkey, created, access);
 }
 
 bool RegKey::Create(HKEY root, const wchar_t* subkey, bool* created, REGSAM access)
 {
-    Close();
-    DWORD disposition = 0;
-    wchar_t emptyClass[] = L"";
-    if (RegCreateKeyExW(root, subkey, 0, emptyClass, REG_OPTION_NON_VOLATILE, access, nullptr, &m_key,
-                        &disposition) != ERROR_SUCCESS) {
-        m_key = nullptr;
-        return false;
-    }
-    if (created)
-        *created = disposition == REG_CREATED_NEW_KEY;
-    return true;
-}
-
-void RegKey::Close()
-{
-    if (m_key)
-        RegCloseKey(m_key);
-    m_key = nullptr;
+    return CreateInto(m_key, root, subkey, created, access);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // Text values are written as REG_SZ without their terminating zero; the narrow readers
 // zero their buffers first, so such values read back terminated. Nothing is logged.
 
+#include "core/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -16,7 +18,6 @@ class RegKey
 public:
     RegKey() = default;
     explicit RegKey(HKEY key) : m_key(key) {}
-    ~RegKey() { Close(); }
     RegKey(const RegKey&) = delete;
     RegKey& operator=(const RegKey&) = delete;
 
@@ -27,13 +28,13 @@ public:
                               REGSAM access = KEY_ALL_ACCESS);
     [[nodiscard]] bool Create(HKEY root, const wchar_t* subkey, bool* created = nullptr,
                               REGSAM access = KEY_ALL_ACCESS);
-    void Close();
+    void Close() { m_key.Reset(); }
 
-    bool IsValid() const { return m_key != nullptr; }
-    HKEY Get() const { return m_key; }
+    bool IsValid() const { return m_key.IsValid(); }
+    HKEY Get() const { return m_key.Get(); }
 
 private:
-    HKEY m_key = nullptr;
+    KZ::KeyHandle m_key;
 };
 
 // Byte length of the text without its terminator: the data size of a written REG_SZ.

@@ -1,5 +1,6 @@
 #include "core/RemovalRecord.h"
 
+#include "core/Handles.h"
 #include "core/PathUtil.h"
 #include "core/StringUtil.h"
 
@@ -43,18 +44,17 @@ RecordCheck Refuse(const char* reason)
 // Where a handle really leads, "\\?\" and all, or empty.
 std::wstring FinalPath(const std::string& path)
 {
-    HANDLE handle = CreateFileW(AnsiToWide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    KZ::FileHandle handle(CreateFileW(AnsiToWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.IsValid())
         return std::wstring();
     std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    DWORD n = GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (n >= buffer.size()) {
         buffer.resize(n + 1);
-        n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        n = GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     }
-    CloseHandle(handle);
     if (n == 0 || n >= buffer.size())
         return std::wstring();
     std::wstring final(buffer.data(), n);

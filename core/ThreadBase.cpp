@@ -18,7 +18,7 @@ private:
 
 } // namespace
 
-CThreadBase::CThreadBase() : m_hThread(nullptr), m_hStopEvent(nullptr), m_bSuspended(false)
+CThreadBase::CThreadBase() : m_bSuspended(false)
 {
     InitializeCriticalSection(&m_csThread);
 }
@@ -39,7 +39,7 @@ bool CThreadBase::StartThread()
     bool alive;
     {
         Lock lock(m_csThread);
-        alive = m_hThread != nullptr;
+        alive = m_hThread.IsValid();
     }
     if (alive) {
         LogMessage("ThreadBase:StartThread - Thread is still alive");
@@ -47,8 +47,8 @@ bool CThreadBase::StartThread()
     }
 
     // No thread runs now, so nothing but this call touches the handles until the resume.
-    m_hStopEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!m_hStopEvent) {
+    m_hStopEvent.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!m_hStopEvent.IsValid()) {
         LogMessage("ThreadBase:StartThread - CreateEvent failed");
         return false;
     }
@@ -59,18 +59,16 @@ bool CThreadBase::StartThread()
     if (thread) {
         {
             Lock lock(m_csThread);
-            m_hThread = thread;
+            m_hThread.Reset(thread);
         }
         if (ResumeThread(thread) != static_cast<DWORD>(-1))
             return true;
         // It never ran, so nothing of the object is in use on that thread.
         TerminateThread(thread, 0);
-        CloseHandle(thread);
-        m_hThread = nullptr;
+        m_hThread.Reset();
     }
     LogMessage("ThreadBase:StartThread - CreateThread failed");
-    CloseHandle(m_hStopEvent);
-    m_hStopEvent = nullptr;
+    m_hStopEvent.Reset();
     return false;
 }
 
@@ -84,12 +82,8 @@ DWORD WINAPI CThreadBase::ThreadProc(LPVOID param)
     // it from being closed while StopThread signals it (which happens under the lock).
     {
         Lock lock(self->m_csThread);
-        CloseHandle(self->m_hThread);
-        self->m_hThread = nullptr;
-        if (self->m_hStopEvent) {
-            CloseHandle(self->m_hStopEvent);
-            self->m_hStopEvent = nullptr;
-        }
+        self->m_hThread.Reset();
+        self->m_hStopEvent.Reset();
     }
     return static_cast<DWORD>(result);
 }
@@ -98,23 +92,20 @@ void CThreadBase::StopThread(int interval)
 {
     {
         Lock lock(m_csThread);
-        if (!m_hThread) {
-            if (m_hStopEvent) {
-                CloseHandle(m_hStopEvent);
-                m_hStopEvent = nullptr;
-            }
+        if (!m_hThread.IsValid()) {
+            m_hStopEvent.Reset();
             return;
         }
         if (m_bSuspended)
             Resume();
-        SetEvent(m_hStopEvent);
+        SetEvent(m_hStopEvent.Get());
     }
 
     for (;;) {
         Sleep(static_cast<DWORD>(interval));
         {
             Lock lock(m_csThread);
-            if (!m_hThread)
+            if (!m_hThread.IsValid())
                 return;
         }
         HandleOneMessage();
@@ -139,9 +130,9 @@ void CThreadBase::HandleOneMessage()
 bool CThreadBase::Resume()
 {
     Lock lock(m_csThread);
-    if (!m_hThread || !m_bSuspended)
+    if (!m_hThread.IsValid() || !m_bSuspended)
         return false;
-    DWORD previous = ResumeThread(m_hThread);
+    DWORD previous = ResumeThread(m_hThread.Get());
     if (previous != static_cast<DWORD>(-1))
         m_bSuspended = false;
     return previous == 1;

@@ -5,6 +5,8 @@
 // A derived class whose Run uses its own members must call StopThread in its destructor:
 // the base destructor only runs after the derived part is gone.
 
+#include "core/Handles.h"
+
 #include <windows.h>
 
 class CThreadBase
@@ -23,8 +25,8 @@ protected:
     // The thread body; its value becomes the thread's exit code.
     virtual int Run();
 
-    HANDLE m_hThread;
-    HANDLE m_hStopEvent; // auto-reset; exists while a thread runs
+    KZ::Handle m_hThread;
+    KZ::Handle m_hStopEvent; // auto-reset; exists while a thread runs
     CRITICAL_SECTION m_csThread;
     bool m_bSuspended;   // set by derived classes that suspend the thread
 

@@ -1,12 +1,14 @@
 #include "core/WindowUtil.h"
 
 #include "core/ComInit.h"
+#include "core/Handles.h"
 
 #include <mbstring.h>
 #include <objidl.h>
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <utility>
 
 BOOL CALLBACK AddWindowToList(HWND window, LPARAM list)
 {
@@ -34,104 +36,28 @@ HWND FindWindowByTitle(const char* text)
     return nullptr;
 }
 
-namespace {
-
-class MemoryDC
-{
-public:
-    explicit MemoryDC(HDC compatible) : m_dc(CreateCompatibleDC(compatible)) {}
-    ~MemoryDC()
-    {
-        if (m_dc)
-            DeleteDC(m_dc);
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
-
-class GdiObject
-{
-public:
-    explicit GdiObject(HGDIOBJ object = nullptr) : m_object(object) {}
-    ~GdiObject()
-    {
-        if (m_object)
-            DeleteObject(m_object);
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    HGDIOBJ Get() const { return m_object; }
-    HGDIOBJ Release()
-    {
-        HGDIOBJ object = m_object;
-        m_object = nullptr;
-        return object;
-    }
-
-private:
-    HGDIOBJ m_object;
-};
-
-class WindowDC
-{
-public:
-    explicit WindowDC(HWND window) : m_window(window), m_dc(GetDC(window)) {}
-    ~WindowDC()
-    {
-        if (m_dc)
-            ReleaseDC(m_window, m_dc);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HWND m_window;
-    HDC m_dc;
-};
-
-// Selects an object for the holder's lifetime.
-class Selection
-{
-public:
-    Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(SelectObject(dc, object)) {}
-    ~Selection() { SelectObject(m_dc, m_previous); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_previous;
-};
-
-} // namespace
-
 HICON MakeGreyIcon(HICON icon, bool flat)
 {
     ICONINFO info = {};
     if (!GetIconInfo(icon, &info))
         return nullptr;
-    GdiObject mask(info.hbmMask);
-    GdiObject colour(info.hbmColor);
-    WindowDC desktop(GetDesktopWindow());
-    MemoryDC source(desktop.Get());
-    MemoryDC target(desktop.Get());
+    KZ::GdiObject<HBITMAP> mask(info.hbmMask);
+    KZ::GdiObject<HBITMAP> colour(info.hbmColor);
+    KZ::WindowDC desktop(GetDesktopWindow());
+    KZ::MemoryDC source(CreateCompatibleDC(desktop.Get()));
+    KZ::MemoryDC target(CreateCompatibleDC(desktop.Get()));
     BITMAP bitmap = {};
     if (!desktop.Get() || !source.Get() || !target.Get() || !colour.Get() ||
         !GetObjectA(colour.Get(), sizeof(bitmap), &bitmap))
         return nullptr;
     const int width = static_cast<int>(2 * info.xHotspot);
     const int height = static_cast<int>(2 * info.yHotspot);
-    GdiObject grey(CreateBitmap(width, height, bitmap.bmPlanes, bitmap.bmBitsPixel, nullptr));
+    KZ::GdiObject<HBITMAP> grey(CreateBitmap(width, height, bitmap.bmPlanes, bitmap.bmBitsPixel, nullptr));
     if (!grey.Get())
         return nullptr;
     {
-        Selection fromColour(source.Get(), colour.Get());
-        Selection intoGrey(target.Get(), grey.Get());
+        KZ::Selection fromColour(source.Get(), colour.Get());
+        KZ::Selection intoGrey(target.Get(), grey.Get());
         BitBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, SRCCOPY);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -145,7 +71,7 @@ HICON MakeGreyIcon(HICON icon, bool flat)
             }
         }
     }
-    ICONINFO greyInfo = {TRUE, info.xHotspot, info.yHotspot, info.hbmMask, static_cast<HBITMAP>(grey.Get())};
+    ICONINFO greyInfo = {TRUE, info.xHotspot, info.yHotspot, info.hbmMask, grey.Get()};
     return CreateIconIndirect(&greyInfo);
 }
 
@@ -153,16 +79,16 @@ bool BuildIconInfoFromBitmap(HDC dc, HBITMAP bitmap, ICONINFO& info, COLORREF ke
 {
     BITMAP size = {};
     GetObjectA(bitmap, sizeof(size), &size);
-    MemoryDC maskDC(dc);
-    MemoryDC colourDC(dc);
+    KZ::MemoryDC maskDC(CreateCompatibleDC(dc));
+    KZ::MemoryDC colourDC(CreateCompatibleDC(dc));
     info.fIcon = TRUE;
     info.xHotspot = 0;
     info.yHotspot = 0;
     HBITMAP mask = CreateBitmap(size.bmWidth, size.bmHeight, 1, 1, nullptr);
     HBITMAP colour = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     {
-        Selection intoMask(maskDC.Get(), mask);
-        Selection intoColour(colourDC.Get(), colour);
+        KZ::Selection intoMask(maskDC.Get(), mask);
+        KZ::Selection intoColour(colourDC.Get(), colour);
         // Colour to monochrome: pixels of the background colour become white.
         const COLORREF background = SetBkColor(colourDC.Get(), key);
         BitBlt(maskDC.Get(), 0, 0, size.bmWidth, size.bmHeight, colourDC.Get(), 0, 0, SRCCOPY);
@@ -182,10 +108,10 @@ HICON CreateMaskedIcon(HDC dc, HBITMAP bitmap, COLORREF key)
 {
     ICONINFO info = {};
     BuildIconInfoFromBitmap(dc, bitmap, info, key);
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(info.hbmMask);
-    DeleteObject(info.hbmColor);
-    return icon;
+    // Both bitmaps are ours; the icon keeps copies.
+    KZ::GdiObject<HBITMAP> colour(info.hbmColor);
+    KZ::GdiObject<HBITMAP> mask(info.hbmMask);
+    return CreateIconIndirect(&info);
 }
 
 namespace {
@@ -207,8 +133,6 @@ public:
     {
         GlobalUnlock(m_block);
         GlobalFree(m_block);
-        if (m_result)
-            DeleteObject(m_result);
     }
     RegionBuilder(const RegionBuilder&) = delete;
     RegionBuilder& operator=(const RegionBuilder&) = delete;
@@ -238,22 +162,15 @@ public:
     // ExtCreateRegion takes a limited number of rectangles at once: pieces are OR-ed.
     void Flush()
     {
-        HRGN piece = ExtCreateRegion(nullptr, Bytes(), m_data);
-        if (m_result && piece) {
-            CombineRgn(m_result, m_result, piece, RGN_OR);
-            DeleteObject(piece);
-        } else if (piece) {
-            m_result = piece;
-        }
+        KZ::GdiObject<HRGN> piece(ExtCreateRegion(nullptr, Bytes(), m_data));
+        if (m_result.IsValid() && piece.IsValid())
+            CombineRgn(m_result.Get(), m_result.Get(), piece.Get(), RGN_OR);
+        else if (piece.IsValid())
+            m_result = std::move(piece);
         Reset();
     }
 
-    HRGN TakeResult()
-    {
-        HRGN result = m_result;
-        m_result = nullptr;
-        return result;
-    }
+    HRGN TakeResult() { return m_result.Release(); }
 
 private:
     DWORD Bytes() const { return static_cast<DWORD>(sizeof(RGNDATAHEADER) + m_room * sizeof(RECT)); }
@@ -275,7 +192,7 @@ private:
     DWORD m_room = kRectsPerStep;
     HGLOBAL m_block = nullptr;
     RGNDATA* m_data = nullptr;
-    HRGN m_result = nullptr;
+    KZ::GdiObject<HRGN> m_result;
 };
 
 } // namespace
@@ -284,7 +201,7 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, DWORD key)
 {
     if (!bitmap)
         return nullptr;
-    MemoryDC pixelsDC(nullptr);
+    KZ::MemoryDC pixelsDC(CreateCompatibleDC(nullptr));
     BITMAP size = {};
     if (!pixelsDC.Get() || !GetObjectA(bitmap, sizeof(size), &size))
         return nullptr;
@@ -296,15 +213,15 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, DWORD key)
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
     void* bits = nullptr;
-    GdiObject pixels(CreateDIBSection(pixelsDC.Get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0));
+    KZ::GdiObject<HBITMAP> pixels(CreateDIBSection(pixelsDC.Get(), reinterpret_cast<BITMAPINFO*>(&header),
+                                                   DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!pixels.Get() || !bits)
         return nullptr;
-    Selection intoPixels(pixelsDC.Get(), pixels.Get());
-    MemoryDC sourceDC(pixelsDC.Get());
+    KZ::Selection intoPixels(pixelsDC.Get(), pixels.Get());
+    KZ::MemoryDC sourceDC(CreateCompatibleDC(pixelsDC.Get()));
     if (!sourceDC.Get())
         return nullptr;
-    Selection fromBitmap(sourceDC.Get(), bitmap);
+    KZ::Selection fromBitmap(sourceDC.Get(), bitmap);
     BitBlt(pixelsDC.Get(), 0, 0, size.bmWidth, size.bmHeight, sourceDC.Get(), 0, 0, SRCCOPY);
     GdiFlush();
     BITMAP dib = {};
