@@ -83,11 +83,10 @@ bool CUninstall::WriteSelfDeleteBatch()
     LogMessage("Batch %s", m_strBatchPath.c_str());
 
     // Exclusive and locked against writers until it runs: nobody swaps the elevated batch.
-    if (m_hBatchFile != INVALID_HANDLE_VALUE)
-        CloseHandle(m_hBatchFile);
-    m_hBatchFile = CreateFileA(m_strBatchPath.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hBatchFile == INVALID_HANDLE_VALUE)
+    m_hBatchFile.Reset(); // an earlier batch goes before the new one is made
+    m_hBatchFile.Reset(CreateFileA(m_strBatchPath.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_hBatchFile.IsValid())
     {
         LogMessage("CUninstall::WriteSelfDeleteBatch  Failed to create %s (%lx)", m_strBatchPath.c_str(), GetLastError());
         return false;
@@ -134,26 +133,24 @@ bool CUninstall::WriteSelfDeleteBatch()
     if (FormatLine("del", m_strBatchPath, false, line))
         text += line;
 
-    if (!WriteAll(m_hBatchFile, text))
+    if (!WriteAll(m_hBatchFile.Get(), text))
     {
         LogMessage("CUninstall::WriteSelfDeleteBatch  Failed to write %s (%lx)", m_strBatchPath.c_str(), GetLastError());
-        CloseHandle(m_hBatchFile);
-        m_hBatchFile = INVALID_HANDLE_VALUE;
+        m_hBatchFile.Reset();
         DeleteFileA(m_strBatchPath.c_str());
         m_strBatchPath.clear();
         return false;
     }
     // Windows opens the batch for reading with read sharing only, so no handle may still
-    // write when it starts. Lock it read-only and make sure nobody got in between.
-    CloseHandle(m_hBatchFile);
-    m_hBatchFile = CreateFileA(m_strBatchPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hBatchFile == INVALID_HANDLE_VALUE || !HoldsExactly(m_hBatchFile, text))
+    // write when it starts. Lock it read-only and make sure nobody got in between. The
+    // writing handle must be gone before the reopen, which shares reading only.
+    m_hBatchFile.Reset();
+    m_hBatchFile.Reset(CreateFileA(m_strBatchPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_hBatchFile.IsValid() || !HoldsExactly(m_hBatchFile.Get(), text))
     {
         LogMessage("CUninstall::WriteSelfDeleteBatch  %s changed before it could be locked", m_strBatchPath.c_str());
-        if (m_hBatchFile != INVALID_HANDLE_VALUE)
-            CloseHandle(m_hBatchFile);
-        m_hBatchFile = INVALID_HANDLE_VALUE;
+        m_hBatchFile.Reset();
         m_strBatchPath.clear();
         return false;
     }
@@ -162,12 +159,11 @@ bool CUninstall::WriteSelfDeleteBatch()
 
 void CUninstall::StartSelfDeleteBatch()
 {
-    if (m_strBatchPath.empty() || m_hBatchFile == INVALID_HANDLE_VALUE)
+    if (m_strBatchPath.empty() || !m_hBatchFile.IsValid())
         return;
     const std::string command = "\"" + m_strBatchPath + "\"";
     const UINT started = WinExec(command.c_str(), SW_HIDE);
     if (started <= 31)
         LogMessage("CUninstall::StartSelfDeleteBatch  WinExec failed (%u)", started);
-    CloseHandle(m_hBatchFile);
-    m_hBatchFile = INVALID_HANDLE_VALUE;
+    m_hBatchFile.Reset();
 }

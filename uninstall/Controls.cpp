@@ -22,13 +22,15 @@ BOOL CStatic::PreTranslateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 1;
     if (message == WM_PAINT && m_bOwnerDraw)
     {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        const bool own = dc == nullptr;
-        if (own)
-            dc = GetDC();
-        Draw(dc);
-        if (own)
-            ReleaseDC(dc);
+        if (HDC given = reinterpret_cast<HDC>(wParam))
+        {
+            Draw(given);
+        }
+        else
+        {
+            const KZ::WindowDC own = GetDC();
+            Draw(own.Get());
+        }
         RECT client{};
         GetClientRect(&client);
         ValidateRect(&client);
@@ -46,10 +48,9 @@ void CStatic::Draw(HDC dc)
     UINT format = DT_WORDBREAK;
     if ((GetStyle() & SS_TYPEMASK) == SS_CENTER)
         format |= DT_CENTER;
-    HGDIOBJ oldFont = SelectObject(dc, GetFont());
+    const KZ::Selection withFont(dc, GetFont());
     SetTextColor(dc, m_crText);
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, m_crBack);
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
-    SelectObject(dc, oldFont);
 }

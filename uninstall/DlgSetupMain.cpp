@@ -24,7 +24,7 @@ RECT ClientRectOf(const CWnd& control, const CWnd& frame)
 }
 } // namespace
 
-CDlgSetupMain::CDlgSetupMain() : CDialog(kDialogMain, nullptr), m_hBrushWhite(nullptr), m_hFont(nullptr), m_nPageTop(0)
+CDlgSetupMain::CDlgSetupMain() : CDialog(kDialogMain, nullptr), m_hFont(nullptr), m_nPageTop(0)
 {
 }
 
@@ -43,7 +43,7 @@ LRESULT CDlgSetupMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         if (id == kIdTitle || id == kIdSubtitle)
-            return reinterpret_cast<LRESULT>(m_hBrushWhite);
+            return reinterpret_cast<LRESULT>(m_hBrushWhite.Get());
         break;
     }
     case WM_DESTROY:
@@ -58,8 +58,8 @@ LRESULT CDlgSetupMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CDlgSetupMain::OnInitFrame()
 {
     CUninstall& app = *g_pApp;
-    if (!m_hBrushWhite)
-        m_hBrushWhite = CreateSolidBrush(RGB(255, 255, 255));
+    if (!m_hBrushWhite.IsValid())
+        m_hBrushWhite.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     m_hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 
     app.m_btnNext.Attach(GetDlgItem(IDOK));

@@ -2,6 +2,7 @@
 // The wizard frame: a white header band with bitmap, application name and subtitle, two
 // lines, the buttons Next and Cancel, and one child page below the header.
 
+#include "core/Handles.h"
 #include "uninstall/Controls.h"
 #include "uninstall/Dialog.h"
 
@@ -44,8 +45,8 @@ public:
     CStatic m_staticBottomLine;
     CStatic m_staticTitle;
     CStatic m_staticSubtitle;
-    HBRUSH m_hBrushWhite;
-    HFONT m_hFont;
+    KZ::GdiObject<HBRUSH> m_hBrushWhite;
+    HFONT m_hFont; // a stock font: not ours to delete
     int m_nPageTop;
 
 private:

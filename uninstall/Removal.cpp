@@ -1,4 +1,5 @@
 #include "core/GameExplorer.h"
+#include "core/Handles.h"
 #include "core/Log.h"
 #include "core/Removal.h"
 #include "core/RemovalRecord.h"
@@ -21,8 +22,8 @@ void CUninstall::EmptyFolder(const std::string& folder)
 {
     WIN32_FIND_DATAA found{};
     const std::string pattern = folder + "*.*";
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const KZ::FindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    if (!search.IsValid())
         return;
     do
     {
@@ -41,8 +42,7 @@ void CUninstall::EmptyFolder(const std::string& folder)
         {
             DeleteFileLogged(path);
         }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.Get(), &found));
 }
 
 bool CUninstall::RemoveAll()

@@ -20,7 +20,7 @@ bool DestinationFromModulePath(const char* path, DWORD length, DWORD bufferSize,
 
 CUninstall::CUninstall()
     : m_hWndMain(nullptr), m_hWndPage(nullptr), m_hInstance(nullptr), m_nPage(0), m_bTimerArmed(false),
-      m_bShowCaption(true), m_pLua(nullptr), m_hBatchFile(INVALID_HANDLE_VALUE), m_bRemovalSucceeded(true),
+      m_bShowCaption(true), m_pLua(nullptr), m_bRemovalSucceeded(true),
       m_bProgressTick(false)
 {
     g_pApp = this;
@@ -28,8 +28,6 @@ CUninstall::CUninstall()
 
 CUninstall::~CUninstall()
 {
-    if (m_hBatchFile != INVALID_HANDLE_VALUE)
-        CloseHandle(m_hBatchFile);
     if (g_pApp == this)
         g_pApp = nullptr;
 }
@@ -192,29 +190,26 @@ LRESULT CUninstall::MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_PAINT:
     {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
+        KZ::PaintScope paint(hwnd);
+        const HDC dc = paint.Get();
         RECT client{};
         GetClientRect(hwnd, &client);
         const int height = client.bottom > 0 ? client.bottom : 1;
         for (int row = 0; row < client.bottom; ++row)
         {
-            HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255 - (255 * row / height)));
+            const KZ::GdiObject<HBRUSH> brush(CreateSolidBrush(RGB(0, 0, 255 - (255 * row / height))));
             RECT line{0, row, client.right, row + 1};
-            FillRect(dc, &line, brush);
-            DeleteObject(brush);
+            FillRect(dc, &line, brush.Get());
         }
-        HFONT font = CreateFontA(50, 30, 0, 0, 900, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
-        HGDIOBJ oldFont = SelectObject(dc, font);
+        const KZ::GdiObject<HFONT> font(CreateFontA(50, 30, 0, 0, 900, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
+                                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                    DEFAULT_PITCH, "Arial"));
+        const KZ::Selection intoFont(dc, font.Get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(20, 20, 20));
         TextOutA(dc, 25, 25, m_strAppName.c_str(), static_cast<int>(m_strAppName.size()));
         SetTextColor(dc, RGB(255, 255, 255));
         TextOutA(dc, 20, 20, m_strAppName.c_str(), static_cast<int>(m_strAppName.size()));
-        SelectObject(dc, oldFont);
-        DeleteObject(font);
-        EndPaint(hwnd, &paint);
         return 0;
     }
     case WM_CLOSE:

@@ -3,6 +3,7 @@
 // removal record deinst.log, the removal pass and the self-deleting batch file.
 
 #include "core/FileStream.h"
+#include "core/Handles.h"
 #include "core/RemovalRecord.h"
 #include "uninstall/Controls.h"
 #include "uninstall/DlgSetupMain.h"
@@ -80,7 +81,7 @@ public:
     std::string m_strBatchPath;
     // Created exclusively and held without write or delete sharing until the batch starts,
     // so nobody can change what the elevated batch will run.
-    HANDLE m_hBatchFile;
+    KZ::FileHandle m_hBatchFile;
     // False when the removal pass stopped early: the done page then reports the failure.
     bool m_bRemovalSucceeded;
     // Set only while the progress page's own tick moves on to the done page: no other Next

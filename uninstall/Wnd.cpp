@@ -312,14 +312,9 @@ HWND CWnd::GetParent() const
     return ::GetParent(m_hWnd);
 }
 
-HDC CWnd::GetDC()
+KZ::WindowDC CWnd::GetDC()
 {
-    return ::GetDC(m_hWnd);
-}
-
-int CWnd::ReleaseDC(HDC dc)
-{
-    return ::ReleaseDC(m_hWnd, dc);
+    return KZ::WindowDC(m_hWnd);
 }
 
 LONG_PTR CWnd::SetWindowLong(int index, LONG_PTR value)

@@ -3,6 +3,8 @@
 // WindowProc. Windows are bound at creation (the thread's CBT hook hands the new window to
 // the object in the creating-window slot) or afterwards by subclassing (Attach).
 
+#include "core/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -76,8 +78,8 @@ public:
     HWND GetDlgItem(int id) const;
     int MessageBox(const char* text, const char* caption, UINT type);
     HWND GetParent() const;
-    HDC GetDC();
-    int ReleaseDC(HDC dc);
+    // Given back to this window when the holder ends.
+    KZ::WindowDC GetDC();
     LONG_PTR SetWindowLong(int index, LONG_PTR value);
     LONG_PTR GetWindowLong(int index) const;
     BOOL CenterWindow(HWND target);

@@ -46,12 +46,8 @@ CWndMap::~CWndMap()
 
 void CWndMap::Shutdown()
 {
-    if (m_hMapping)
-    {
-        if (!CloseHandle(m_hMapping))
-            LogMessage("Close FileMapping Handle -failed!");
-        m_hMapping = nullptr;
-    }
+    if (!m_hMapping.Close())
+        LogMessage("Close FileMapping Handle -failed!");
     m_windows.Clear();
     m_modules.Clear();
 }
@@ -77,17 +73,17 @@ CWndMap* CWndMapLocator::ConstructOwnMap()
 
 bool CWndMapLocator::Publish(CWndMap* map)
 {
-    HANDLE writable = OpenFileMappingA(FILE_MAP_WRITE, FALSE, WndMapMappingName().c_str());
-    if (!writable)
+    KZ::Handle writable(OpenFileMappingA(FILE_MAP_WRITE, FALSE, WndMapMappingName().c_str()));
+    if (!writable.IsValid())
         return false;
-    void* view = MapViewOfFile(writable, FILE_MAP_WRITE, 0, 0, sizeof(CWndMap*));
+    void* view = MapViewOfFile(writable.Get(), FILE_MAP_WRITE, 0, 0, sizeof(CWndMap*));
     bool ok = view != nullptr;
     if (view)
     {
         memcpy(view, &map, sizeof(map));
         UnmapViewOfFile(view);
     }
-    CloseHandle(writable);
+    writable.Reset();
     if (ok)
         ok = SetEnvironmentVariableA(kWndHelperVariable, PublishedMarker(map).c_str()) != FALSE;
     return ok;
@@ -101,15 +97,15 @@ CWndMap* CWndMapLocator::Get()
         if (m_pCached)
             return m_pCached;
 
-        if (HANDLE readable = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()))
+        if (KZ::Handle readable(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str())); readable.IsValid())
         {
             CWndMap* published = nullptr;
-            if (const void* view = MapViewOfFile(readable, FILE_MAP_READ, 0, 0, sizeof(published)))
+            if (const void* view = MapViewOfFile(readable.Get(), FILE_MAP_READ, 0, 0, sizeof(published)))
             {
                 memcpy(&published, view, sizeof(published));
                 UnmapViewOfFile(view);
             }
-            CloseHandle(readable);
+            readable.Reset();
             if (IsPublishedByThisProcess(published))
             {
                 m_pCached = published;
@@ -122,19 +118,18 @@ CWndMap* CWndMapLocator::Get()
 
         if (m_bCreatedMapping)
             break;
-        HANDLE created = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                            sizeof(CWndMap*), name.c_str());
-        if (!created || GetLastError() == ERROR_ALREADY_EXISTS)
+        KZ::Handle created(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(CWndMap*),
+                                              name.c_str()));
+        if (!created.IsValid() || GetLastError() == ERROR_ALREADY_EXISTS)
         {
-            if (created)
-                CloseHandle(created);
+            created.Reset();
             LogMessage("GetWndMap  Failed to create %s (%lx), using an own map", name.c_str(), GetLastError());
             m_pCached = ConstructOwnMap();
             return m_pCached;
         }
         m_bCreatedMapping = true;
         CWndMap* map = ConstructOwnMap();
-        map->HoldMapping(created);
+        map->HoldMapping(std::move(created));
         if (!Publish(map))
         {
             LogMessage("GetWndMap  Failed to publish %s (%lx), using an own map", name.c_str(), GetLastError());

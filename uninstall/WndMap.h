@@ -3,11 +3,13 @@
 // Every module of a process that carries the framework finds the same map through the
 // named mapping "KZ_CWND_HELPER_<pid>", so none of them has to link against another.
 
+#include "core/Handles.h"
 #include "uninstall/HandleList.h"
 
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 class CWnd;
 
@@ -27,14 +29,14 @@ public:
     void UnmapWindow(HWND hwnd) { m_windows.Remove(reinterpret_cast<UINT_PTR>(hwnd)); }
 
     // Keeps the named mapping alive for the life of the process.
-    void HoldMapping(HANDLE mapping) { m_hMapping = mapping; }
+    void HoldMapping(KZ::Handle mapping) { m_hMapping = std::move(mapping); }
     // Closes the mapping and empties both lists; the object stays usable (empty) until exit.
     void Shutdown();
 
 private:
     CHandleList m_windows; // HWND -> CWnd*
     CHandleList m_modules; // HMODULE -> HMODULE, searched newest first for dialog templates
-    HANDLE m_hMapping = nullptr;
+    KZ::Handle m_hMapping;
 };
 
 // One module's view of the shared map: its cache of the published address and the map it
