@@ -64,9 +64,7 @@ struct App : CUninstall
     }
     ~App() override
     {
-        if (m_hBatchFile != INVALID_HANDLE_VALUE)
-            CloseHandle(m_hBatchFile);
-        m_hBatchFile = INVALID_HANDLE_VALUE;
+        m_hBatchFile.Reset(); // the locked batch goes before its file is deleted
         if (!m_strBatchPath.empty())
         {
             DeleteFileA(m_strBatchPath.c_str());
