@@ -37,35 +37,33 @@ struct StretchWalk
 [[nodiscard]] bool SetUpStretch(const ContextDescriptor& dest, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                                 int32_t dx, int32_t dy, int32_t dw, int32_t dh, StretchWalk& walk);
 
+// Calls f(D, i) for each destination coordinate D of [lo, hi] whose sample i (the 16.16
+// walk from start by step, plus origin) lies in [0, limit). By value: pixel writes could
+// alias a walk held in memory.
+template <class F>
+void WalkStretchAxis(int32_t lo, int32_t hi, int32_t start, int32_t step, int32_t origin, int32_t limit, F&& f)
+{
+    int32_t p = start;
+    for (int32_t d = lo; d <= hi; ++d, p = WrapAdd(p, step))
+    {
+        const int32_t i = WrapAdd(origin, p >> 16);
+        if (i >= 0 && i < limit)
+            f(d, i);
+    }
+}
+
 // Calls row(Y, iy) for each destination row whose sample row lies inside source.
 template <class Row>
 void WalkStretchRows(const ContextDescriptor& source, const StretchWalk& w, Row&& row)
 {
-    const int32_t top = w.top, bottom = w.bottom, step = w.stepY, origin = w.originY;
-    const int32_t height = source.GetHeight();
-    int32_t py = w.startY;
-    for (int32_t y = top; y <= bottom; ++y, py = WrapAdd(py, step))
-    {
-        const int32_t iy = WrapAdd(origin, py >> 16);
-        if (iy >= 0 && iy < height)
-            row(y, iy);
-    }
+    WalkStretchAxis(w.top, w.bottom, w.startY, w.stepY, w.originY, source.GetHeight(), row);
 }
 
 // Calls cell(X, ix) for each destination column whose sample column lies inside source.
-// The walk is copied first: the pixel writes could alias it.
 template <class Cell>
 void WalkStretchColumns(const ContextDescriptor& source, const StretchWalk& w, Cell&& cell)
 {
-    const int32_t left = w.left, right = w.right, step = w.stepX, origin = w.originX;
-    const int32_t width = source.GetWidth();
-    int32_t px = w.startX;
-    for (int32_t x = left; x <= right; ++x, px = WrapAdd(px, step))
-    {
-        const int32_t ix = WrapAdd(origin, px >> 16);
-        if (ix >= 0 && ix < width)
-            cell(x, ix);
-    }
+    WalkStretchAxis(w.left, w.right, w.startX, w.stepX, w.originX, source.GetWidth(), cell);
 }
 
 // Calls work(X, Y, ix, iy) for each destination pixel whose sample lies inside source.

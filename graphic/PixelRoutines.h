@@ -10,6 +10,9 @@
 #include "graphic/SpanFill.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace KZ::Graphic {
 
@@ -39,6 +42,40 @@ void FillSpan(uint8_t* p, size_t bytes, uint32_t v)
         FillPixels24(p, bytes, v);
     else
         FillPixels32(p, bytes, v);
+}
+
+// The keyed copy of n pixels of B bytes from s to o in blocks of 16 bytes: a block without
+// the key is stored whole, one of keys only is passed over, a mixed one goes pixel by
+// pixel. Returns the pixels done (whole blocks); the caller does the rest. Each pixel ends
+// as the plain forward loop leaves it: blocks are only taken when o does not lie inside
+// the source bytes still to be read (o <= s, or no overlap).
+template <int B>
+int32_t KeyedBlocks(const uint8_t* s, uint8_t* o, int32_t n, uint32_t key)
+{
+#if defined(__SSE2__)
+    constexpr int32_t per = 16 / B;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(o);
+    // A 16-bit key above 0xFFFF matches no pixel; the blocks would compare its low half.
+    if ((B == 2 && key > 0xFFFF) || n < per || (to > from && to < from + static_cast<uintptr_t>(n) * B))
+        return 0;
+    const __m128i k = B == 2 ? _mm_set1_epi16(static_cast<short>(key)) : _mm_set1_epi32(static_cast<int>(key));
+    int32_t i = 0;
+    for (; i + per <= n; i += per, s += 16, o += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const int keys = _mm_movemask_epi8(B == 2 ? _mm_cmpeq_epi16(v, k) : _mm_cmpeq_epi32(v, k));
+        if (keys == 0)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        else if (keys != 0xFFFF)
+            for (int j = 0; j < 16; j += B)
+                if ((keys >> j & 1) == 0)
+                    std::memcpy(o + j, s + j, B);
+    }
+    return i;
+#else
+    (void)s, (void)o, (void)n, (void)key;
+    return 0;
+#endif
 }
 
 template <class Px>
@@ -118,7 +155,12 @@ struct PixelRoutines
             // Walking pointers: no index arithmetic per pixel in this hot loop.
             const uint8_t* s = src + static_cast<intptr_t>(x) * Px::Bytes;
             uint8_t* o = out + static_cast<intptr_t>(x2) * Px::Bytes;
-            for (int32_t i = 0; i < n; ++i, s += Px::Bytes, o += Px::Bytes)
+            int32_t i = 0;
+            if constexpr (Px::Bytes == 2 || Px::Bytes == 4)
+                i = KeyedBlocks<Px::Bytes>(s, o, n, key);
+            s += static_cast<intptr_t>(i) * Px::Bytes;
+            o += static_cast<intptr_t>(i) * Px::Bytes;
+            for (; i < n; ++i, s += Px::Bytes, o += Px::Bytes)
             {
                 const uint32_t v = Px::Load(s);
                 if (v != key)
