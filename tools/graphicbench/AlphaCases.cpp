@@ -16,7 +16,6 @@ namespace {
 
 using namespace KZ::Graphic;
 
-constexpr int kDepths[] = {16, 32};
 constexpr int32_t kAlpha = 128;
 
 // The level as the library gets it: a value the compiler cannot fold into the loop.
@@ -40,62 +39,33 @@ constexpr const Channel* ChannelsOf()
     return Depth == 32 ? k8888 : k565;
 }
 
-// Each channel in its own width: (a s + (255 - a) d) / 255; a 32-bit top byte stays.
-template <int Depth>
+// Each channel in its own width: (a s + (255 - a) d) / 255; a 32-bit top byte stays. Wide:
+// each channel widened to 8 bits first and narrowed back after (the mask copy's blend).
+template <int Depth, bool Wide = false>
 uint32_t Blend(uint32_t s, uint32_t d, int32_t a)
 {
     uint32_t out = Depth == 32 ? d & 0xFF000000u : 0;
     for (int c = 0; c < 3; ++c) {
         const Channel ch = ChannelsOf<Depth>()[c];
         const int32_t m = (1 << ch.bits) - 1;
-        const int32_t sc = static_cast<int32_t>(s >> ch.shift) & m, dc = static_cast<int32_t>(d >> ch.shift) & m;
-        out |= static_cast<uint32_t>((a * sc + (255 - a) * dc) / 255) << ch.shift;
+        int32_t sc = static_cast<int32_t>(s >> ch.shift) & m, dc = static_cast<int32_t>(d >> ch.shift) & m;
+        if (Wide) {
+            sc = sc * 255 / m;
+            dc = dc * 255 / m;
+        }
+        const int32_t v = (a * sc + (255 - a) * dc) / 255;
+        out |= static_cast<uint32_t>(Wide ? v >> (8 - ch.bits) : v) << ch.shift;
     }
     return out;
-}
-
-// As Blend, but each channel widened to 8 bits first and narrowed back after.
-template <int Depth>
-uint32_t BlendWide(uint32_t s, uint32_t d, int32_t a)
-{
-    uint32_t out = Depth == 32 ? d & 0xFF000000u : 0;
-    for (int c = 0; c < 3; ++c) {
-        const Channel ch = ChannelsOf<Depth>()[c];
-        const int32_t m = (1 << ch.bits) - 1;
-        const int32_t s8 = (static_cast<int32_t>(s >> ch.shift) & m) * 255 / m;
-        const int32_t d8 = (static_cast<int32_t>(d >> ch.shift) & m) * 255 / m;
-        out |= static_cast<uint32_t>((s8 * a + d8 * (255 - a)) / 255 >> (8 - ch.bits)) << ch.shift;
-    }
-    return out;
-}
-
-struct Placement
-{
-    int32_t dx, dy, frameW, frameH;
-};
-
-Placement PlacementOf(const Area& a)
-{
-    return a.sprite ? Placement{kSpriteX, kSpriteY, kFrameW, kFrameH} : Placement{0, 0, a.w, a.h};
-}
-
-std::string Name(const char* op, int depth, const std::string& area)
-{
-    return std::string(op) + "/" + std::to_string(depth) + "/" + area;
 }
 
 template <int Depth>
 void AlphaLoop(const ContextDescriptor& src, ContextDescriptor& dst, const Area& a, const Placement& p, int32_t alpha)
 {
     using T = Word<Depth>;
-    for (int32_t y = 0; y < a.h; ++y) {
-        const uint8_t* in = src.RowAt(y);
-        uint8_t* out = At(dst, p.dx, p.dy + y, sizeof(T));
-        for (int32_t x = 0; x < a.w; ++x) {
-            uint8_t* o = out + x * sizeof(T);
-            Put<T>(o, static_cast<T>(Blend<Depth>(Get<T>(in + x * sizeof(T)), Get<T>(o), alpha)));
-        }
-    }
+    ForEachPixel<T>(src, dst, a, p, [alpha](int32_t, int32_t, const uint8_t* in, uint8_t* out) {
+        Put<T>(out, static_cast<T>(Blend<Depth>(Get<T>(in), Get<T>(out), alpha)));
+    });
 }
 
 template <int Depth>
@@ -103,18 +73,13 @@ void MaskLoop(const ContextDescriptor& src, const ContextDescriptor& mask, Conte
               const Placement& p, int32_t alpha)
 {
     using T = Word<Depth>;
-    for (int32_t y = 0; y < a.h; ++y) {
-        const uint8_t* in = src.RowAt(y);
-        const uint8_t* m = mask.RowAt(y);
-        uint8_t* out = At(dst, p.dx, p.dy + y, sizeof(T));
-        for (int32_t x = 0; x < a.w; ++x) {
-            const int32_t level = m[x] * alpha / 255;
-            if (level == 0)
-                continue;
-            uint8_t* o = out + x * sizeof(T);
-            Put<T>(o, static_cast<T>(BlendWide<Depth>(Get<T>(in + x * sizeof(T)), Get<T>(o), level)));
-        }
-    }
+    const uint8_t* levels = mask.GetData();
+    const intptr_t pitch = mask.GetPitch();
+    ForEachPixel<T>(src, dst, a, p, [=](int32_t x, int32_t y, const uint8_t* in, uint8_t* out) {
+        const int32_t level = levels[y * pitch + x] * alpha / 255;
+        if (level != 0)
+            Put<T>(out, static_cast<T>(Blend<Depth, true>(Get<T>(in), Get<T>(out), level)));
+    });
 }
 
 // The run list (encoding 2) of the shape over w x h: copy inside, blend on the edge, skip
@@ -174,39 +139,35 @@ void RunLoop(const ContextDescriptor& src, const ContextDescriptor& alpha, const
 
 void AddCases(std::vector<Case>& cases)
 {
-    for (int depth : kDepths)
-        for (const Area& a : kAreas) {
-            ContextDescriptor& src = Source(depth, a.w, a.h);
-            ContextDescriptor& mask = ShapeMask(a.w, a.h);
-            const Placement p = PlacementOf(a);
-            ContextDescriptor* dst = &TargetOfDepth(depth, p.frameW, p.frameH);
-            const int64_t pixels = int64_t{a.w} * a.h;
-            const bool deep = depth == 32;
-            cases.push_back(
-                {Name("alpha", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
-                 [&src, a, p](ContextDescriptor& d) { src.CopyAreaAlpha(0, 0, a.w, a.h, p.dx, p.dy, kAlpha, &d); },
-                 [&src, a, p, deep](ContextDescriptor& d) {
-                     const int32_t alpha = RuntimeAlpha(kAlpha);
-                     deep ? AlphaLoop<32>(src, d, a, p, alpha) : AlphaLoop<16>(src, d, a, p, alpha);
-                 }});
-            cases.push_back({Name("alphamask", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
-                             [&src, &mask, a, p](ContextDescriptor& d) {
-                                 src.CopyAreaAlphaMask(0, 0, a.w, a.h, p.dx, p.dy, 255, &mask, &d);
-                             },
-                             [&src, &mask, a, p, deep](ContextDescriptor& d) {
-                                 const int32_t alpha = RuntimeAlpha(255);
-                                 deep ? MaskLoop<32>(src, mask, d, a, p, alpha)
-                                      : MaskLoop<16>(src, mask, d, a, p, alpha);
-                             }});
-            uint8_t* list = ShapeRunList(a.w, a.h);
-            cases.push_back({Name("runlist", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
-                             [&src, &mask, list, a, p](ContextDescriptor& d) mutable {
-                                 src.CopyAreaCompressed(0, 0, a.w, a.h, p.dx, p.dy, &list, &mask, &d);
-                             },
-                             [&src, &mask, list, a, p, deep](ContextDescriptor& d) {
-                                 deep ? RunLoop<32>(src, mask, list, d, a, p) : RunLoop<16>(src, mask, list, d, a, p);
-                             }});
-        }
+    ForEachArea([&cases](int depth, const Area& a, const Placement& p, ContextDescriptor& frame) {
+        ContextDescriptor& src = Source(depth, a.w, a.h);
+        ContextDescriptor& mask = ShapeMask(a.w, a.h);
+        ContextDescriptor* dst = &frame;
+        const int64_t pixels = int64_t{a.w} * a.h;
+        cases.push_back(
+            {CaseName("alpha", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
+             [&src, a, p](ContextDescriptor& d) { src.CopyAreaAlpha(0, 0, a.w, a.h, p.dx, p.dy, kAlpha, &d); },
+             [&src, a, p, depth](ContextDescriptor& d) {
+                 const int32_t alpha = RuntimeAlpha(kAlpha);
+                 WithDepth(depth, [&](auto bits) { AlphaLoop<bits()>(src, d, a, p, alpha); });
+             }});
+        cases.push_back({CaseName("alphamask", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
+                         [&src, &mask, a, p](ContextDescriptor& d) {
+                             src.CopyAreaAlphaMask(0, 0, a.w, a.h, p.dx, p.dy, 255, &mask, &d);
+                         },
+                         [&src, &mask, a, p, depth](ContextDescriptor& d) {
+                             const int32_t alpha = RuntimeAlpha(255);
+                             WithDepth(depth, [&](auto bits) { MaskLoop<bits()>(src, mask, d, a, p, alpha); });
+                         }});
+        uint8_t* list = ShapeRunList(a.w, a.h);
+        cases.push_back({CaseName("runlist", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
+                         [&src, &mask, list, a, p](ContextDescriptor& d) mutable {
+                             src.CopyAreaCompressed(0, 0, a.w, a.h, p.dx, p.dy, &list, &mask, &d);
+                         },
+                         [&src, &mask, list, a, p, depth](ContextDescriptor& d) {
+                             WithDepth(depth, [&](auto bits) { RunLoop<bits()>(src, mask, list, d, a, p); });
+                         }});
+    });
 }
 
 const CaseFile registered(AddCases);

@@ -14,24 +14,6 @@ namespace {
 
 using namespace KZ::Graphic;
 
-constexpr int kDepths[] = {16, 32};
-
-// The destination of an area: a frame of its own size at 0, 0, or the sprite spot.
-struct Placement
-{
-    int32_t dx, dy, frameW, frameH;
-};
-
-Placement PlacementOf(const Area& a)
-{
-    return a.sprite ? Placement{kSpriteX, kSpriteY, kFrameW, kFrameH} : Placement{0, 0, a.w, a.h};
-}
-
-std::string Name(const char* op, int depth, const std::string& area)
-{
-    return std::string(op) + "/" + std::to_string(depth) + "/" + area;
-}
-
 // memcpy of the bytes the copy moves: one block for a whole frame (both are tight), a
 // row at a time for a sprite, whose rows lie apart in the frame.
 void CopyBytes(const ContextDescriptor& src, ContextDescriptor& dst, const Area& a, const Placement& p, int32_t bytes)
@@ -49,47 +31,37 @@ template <int Depth>
 void KeyedLoop(const ContextDescriptor& src, ContextDescriptor& dst, const Area& a, const Placement& p, uint32_t key)
 {
     using T = Word<Depth>;
-    for (int32_t y = 0; y < a.h; ++y) {
-        const uint8_t* in = src.RowAt(y);
-        uint8_t* out = At(dst, p.dx, p.dy + y, sizeof(T));
-        for (int32_t x = 0; x < a.w; ++x) {
-            const T v = Get<T>(in + x * sizeof(T));
-            if (v != key)
-                Put<T>(out + x * sizeof(T), v);
-        }
-    }
+    ForEachPixel<T>(src, dst, a, p, [key](int32_t, int32_t, const uint8_t* in, uint8_t* out) {
+        const T v = Get<T>(in);
+        if (v != key)
+            Put<T>(out, v);
+    });
 }
 
 void AddCopies(std::vector<Case>& cases)
 {
-    for (int depth : kDepths)
-        for (const Area& a : kAreas) {
-            ContextDescriptor& src = Source(depth, a.w, a.h);
-            const Placement p = PlacementOf(a);
-            ContextDescriptor* dst = &TargetOfDepth(depth, p.frameW, p.frameH);
-            const int32_t bytes = src.GetBytesPerPixel();
-            auto memcpyOf = [&src, a, p, bytes](ContextDescriptor& d) { CopyBytes(src, d, a, p, bytes); };
-            const int64_t pixels = int64_t{a.w} * a.h;
-            cases.push_back({Name("opaque", depth, a.name), kCopyGoal, "memcpy", pixels, dst, true,
-                             [&src, a, p](ContextDescriptor& d) { src.CopyAreaOpaque(0, 0, a.w, a.h, p.dx, p.dy, &d); },
-                             memcpyOf});
-            cases.push_back(
-                {Name("flipped", depth, a.name), kCopyGoal, "memcpy", pixels, dst, false,
-                 [&src, a, p](ContextDescriptor& d) { src.CopyAreaFlipped(0, 0, a.w, a.h, p.dx, p.dy, &d); },
-                 memcpyOf});
+    ForEachArea([&cases](int depth, const Area& a, const Placement& p, ContextDescriptor& frame) {
+        ContextDescriptor& src = Source(depth, a.w, a.h);
+        ContextDescriptor* dst = &frame;
+        const int32_t bytes = src.GetBytesPerPixel();
+        auto memcpyOf = [&src, a, p, bytes](ContextDescriptor& d) { CopyBytes(src, d, a, p, bytes); };
+        const int64_t pixels = int64_t{a.w} * a.h;
+        cases.push_back({CaseName("opaque", depth, a.name), kCopyGoal, "memcpy", pixels, dst, true,
+                         [&src, a, p](ContextDescriptor& d) { src.CopyAreaOpaque(0, 0, a.w, a.h, p.dx, p.dy, &d); },
+                         memcpyOf});
+        cases.push_back({CaseName("flipped", depth, a.name), kCopyGoal, "memcpy", pixels, dst, false,
+                         [&src, a, p](ContextDescriptor& d) { src.CopyAreaFlipped(0, 0, a.w, a.h, p.dx, p.dy, &d); },
+                         memcpyOf});
 
-            ContextDescriptor& keyed = Source(depth, a.w, a.h, true);
-            const uint32_t key = NativeKey(depth);
-            cases.push_back(
-                {Name("keyed", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
-                 [&keyed, a, p](ContextDescriptor& d) { keyed.CopyAreaKeyed(0, 0, a.w, a.h, p.dx, p.dy, kKey, &d); },
-                 [&keyed, a, p, key, depth](ContextDescriptor& d) {
-                     if (depth == 32)
-                         KeyedLoop<32>(keyed, d, a, p, key);
-                     else
-                         KeyedLoop<16>(keyed, d, a, p, key);
-                 }});
-        }
+        ContextDescriptor& keyed = Source(depth, a.w, a.h, true);
+        const uint32_t key = NativeKey(depth);
+        cases.push_back(
+            {CaseName("keyed", depth, a.name), kLoopGoal, "reference", pixels, dst, true,
+             [&keyed, a, p](ContextDescriptor& d) { keyed.CopyAreaKeyed(0, 0, a.w, a.h, p.dx, p.dy, kKey, &d); },
+             [&keyed, a, p, key, depth](ContextDescriptor& d) {
+                 WithDepth(depth, [&](auto bits) { KeyedLoop<bits()>(keyed, d, a, p, key); });
+             }});
+    });
 }
 
 // The 16.16 step of a stretch as the library takes it (the scale in single precision).
@@ -139,15 +111,13 @@ void AddStretches(std::vector<Case>& cases)
             const int32_t dx = s.sprite ? kSpriteX : 0, dy = s.sprite ? kSpriteY : 0;
             ContextDescriptor* dst =
                 s.sprite ? &TargetOfDepth(depth, kFrameW, kFrameH) : &TargetOfDepth(depth, s.dw, s.dh);
-            cases.push_back({Name("stretch", depth, s.name), kLoopGoal, "reference", int64_t{s.dw} * s.dh, dst, true,
+            cases.push_back({CaseName("stretch", depth, s.name), kLoopGoal, "reference", int64_t{s.dw} * s.dh, dst,
+                             true,
                              [&src, s, dx, dy](ContextDescriptor& d) {
                                  src.CopyAreaStretched(0, 0, s.sw, s.sh, dx, dy, s.dw, s.dh, &d);
                              },
                              [&src, s, dx, dy, depth](ContextDescriptor& d) {
-                                 if (depth == 32)
-                                     StretchLoop<32>(src, d, s, dx, dy);
-                                 else
-                                     StretchLoop<16>(src, d, s, dx, dy);
+                                 WithDepth(depth, [&](auto bits) { StretchLoop<bits()>(src, d, s, dx, dy); });
                              }});
         }
 }
@@ -183,22 +153,17 @@ void RotateLoop(const ContextDescriptor& src, ContextDescriptor& dst, int32_t cx
 
 void AddRotations(std::vector<Case>& cases)
 {
-    for (int depth : kDepths)
-        for (const Area& a : kAreas) {
-            ContextDescriptor& src = Source(depth, a.w, a.h);
-            const Placement p = PlacementOf(a);
-            ContextDescriptor* dst = &TargetOfDepth(depth, p.frameW, p.frameH);
-            const int32_t cx = p.dx + a.w / 2, cy = p.dy + a.h / 2;
-            // The pixels the source covers once turned (the box holds more).
-            cases.push_back({Name("rotate", depth, a.name), kRotateGoal, "reference", int64_t{a.w} * a.h, dst, false,
-                             [&src, cx, cy](ContextDescriptor& d) { src.RotateScale(cx, cy, kAngle, 1.0f, 1.0f, &d); },
-                             [&src, cx, cy, depth](ContextDescriptor& d) {
-                                 if (depth == 32)
-                                     RotateLoop<32>(src, d, cx, cy);
-                                 else
-                                     RotateLoop<16>(src, d, cx, cy);
-                             }});
-        }
+    ForEachArea([&cases](int depth, const Area& a, const Placement& p, ContextDescriptor& frame) {
+        ContextDescriptor& src = Source(depth, a.w, a.h);
+        ContextDescriptor* dst = &frame;
+        const int32_t cx = p.dx + a.w / 2, cy = p.dy + a.h / 2;
+        // The pixels the source covers once turned (the box holds more).
+        cases.push_back({CaseName("rotate", depth, a.name), kRotateGoal, "reference", int64_t{a.w} * a.h, dst, false,
+                         [&src, cx, cy](ContextDescriptor& d) { src.RotateScale(cx, cy, kAngle, 1.0f, 1.0f, &d); },
+                         [&src, cx, cy, depth](ContextDescriptor& d) {
+                             WithDepth(depth, [&](auto bits) { RotateLoop<bits()>(src, d, cx, cy); });
+                         }});
+    });
 }
 
 void AddCases(std::vector<Case>& cases)

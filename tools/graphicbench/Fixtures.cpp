@@ -16,6 +16,16 @@ const Area kAreas[3] = {
     {"32x32", 32, 32, true},
 };
 
+Placement PlacementOf(const Area& a)
+{
+    return a.sprite ? Placement{kSpriteX, kSpriteY, kFrameW, kFrameH} : Placement{0, 0, a.w, a.h};
+}
+
+std::string CaseName(const char* op, int depth, const std::string& area)
+{
+    return std::string(op) + "/" + std::to_string(depth) + "/" + area;
+}
+
 Shape ShapeAt(int32_t x, int32_t y)
 {
     // A disc of radius 15 in each tile, its outermost pixel ring the edge.

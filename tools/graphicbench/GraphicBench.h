@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace GraphicBench {
@@ -47,10 +48,57 @@ ContextDescriptor& TargetOfDepth(int depth, int32_t w, int32_t h);
 // 8 bits: 255 inside the shape, 128 on its edge, 0 outside.
 ContextDescriptor& ShapeMask(int32_t w, int32_t h);
 
+// The depths the copies are timed at.
+constexpr int kDepths[] = {16, 32};
+
+// Calls f with std::integral_constant<int, depth> for 16 or 32: one reference loop per depth.
+template <class F>
+void WithDepth(int depth, F&& f)
+{
+    if (depth == 32)
+        f(std::integral_constant<int, 32>{});
+    else
+        f(std::integral_constant<int, 16>{});
+}
+
+// Where an area's copy lands: a frame of its own size at 0, 0, or the sprite spot.
+struct Placement
+{
+    int32_t dx, dy, frameW, frameH;
+};
+Placement PlacementOf(const Area& a);
+
+// "operation/depth/area".
+std::string CaseName(const char* op, int depth, const std::string& area);
+
 // Pixel (x, y) of a descriptor, bytes per pixel known to the caller.
 inline uint8_t* At(const ContextDescriptor& cd, int32_t x, int32_t y, int32_t bytes)
 {
     return cd.RowAt(y) + static_cast<intptr_t>(x) * bytes;
+}
+
+// Calls f(depth, area, placement, frame) for every depth and area; frame is where it lands.
+template <class F>
+void ForEachArea(F&& f)
+{
+    for (int depth : kDepths)
+        for (const Area& a : kAreas) {
+            const Placement p = PlacementOf(a);
+            f(depth, a, p, TargetOfDepth(depth, p.frameW, p.frameH));
+        }
+}
+
+// Calls pixel(x, y, source pixel, destination pixel) over the area, pixels of T bytes.
+template <class T, class Pixel>
+void ForEachPixel(const ContextDescriptor& src, ContextDescriptor& dst, const Area& a, const Placement& p,
+                  Pixel&& pixel)
+{
+    for (int32_t y = 0; y < a.h; ++y) {
+        const uint8_t* in = src.RowAt(y);
+        uint8_t* out = At(dst, p.dx, p.dy + y, sizeof(T));
+        for (int32_t x = 0; x < a.w; ++x)
+            pixel(x, y, in + x * sizeof(T), out + x * sizeof(T));
+    }
 }
 
 struct Case
