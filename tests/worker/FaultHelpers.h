@@ -153,7 +153,7 @@ inline bool RunUninstaller(const std::string& destination, std::string& failure)
     using namespace uninst_test;
     ChildProcess child;
     if (!child.Start("\"" + destination + "uninstall.exe\"", destination.c_str())) {
-        failure = "uninstall.exe could not be started";
+        failure = "uninstall.exe could not be started (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     HWND frame = WaitForProcessWindow(child.Id(), "#32770", 20000);

@@ -138,7 +138,11 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
         WorkerRun run = foreman.Run(WriteProduct(), k);
         ASSERT_TRUE(run.killed) << "the run ended before its text " << k;
 
+        // What the uninstaller is given, shown when something stays: the outbox lets the
+        // install run ahead of the texts, so the text alone does not say where it was killed.
+        std::string record;
         if (PathExists(m_destination + "deinst.log")) {
+            ReadBytes(m_destination + "deinst.log", record);
             // Before step 8 has finished there is no whole uninstaller yet; the user would run
             // the one of the setup.
             std::string installed;
@@ -150,7 +154,7 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
             for (int i = 0; i < 50 && PathExists(m_destination + "deinst.ver"); ++i)
                 Sleep(100);
         }
-        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "record:\n" << record;
         EXPECT_EQ(UnexpectedFolders(), std::vector<std::string>{});
         CleanSystem();
     }
