@@ -22,6 +22,7 @@ struct WorkerRun
     std::vector<std::string> texts; // every text the worker sent, in order
     bool killed = false;            // ended by the test after its k-th text
     bool timedOut = false;          // ended because it did not finish in time
+    bool stillAlive = false;        // TerminateProcess did not end it within the wait
     DWORD exitCode = 0;
 };
 
@@ -79,8 +80,7 @@ public:
             const DWORD elapsed = GetTickCount() - start;
             if (elapsed >= timeoutMs) {
                 m_run.timedOut = true;
-                TerminateProcess(m_worker, 98);
-                WaitForSingleObject(m_worker, 5000);
+                Kill(m_worker, 98, m_run);
                 break;
             }
             if (MsgWaitForMultipleObjects(1, &m_worker, FALSE, timeoutMs - elapsed, QS_ALLINPUT) == WAIT_OBJECT_0)
@@ -95,6 +95,14 @@ public:
     }
 
 private:
+    // A killed worker must be gone before the test looks at what it left: a live one could
+    // still write keys or hold its files open.
+    static void Kill(HANDLE worker, UINT code, WorkerRun& run)
+    {
+        TerminateProcess(worker, code);
+        run.stillAlive = WaitForSingleObject(worker, 30000) != WAIT_OBJECT_0;
+    }
+
     static void Pump()
     {
         MSG msg;
@@ -117,8 +125,7 @@ private:
                 self->SendScript(text.substr(7));
             if (++self->m_textsSeen == self->m_killAt && self->m_worker) {
                 // The worker dies somewhere after this text: inside a step or between two.
-                TerminateProcess(self->m_worker, 77);
-                WaitForSingleObject(self->m_worker, 5000);
+                Kill(self->m_worker, 77, self->m_run);
                 self->m_run.killed = true;
             }
             return TRUE;

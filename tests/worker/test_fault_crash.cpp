@@ -137,6 +137,7 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
         SCOPED_TRACE("killed after text " + std::to_string(k) + " (" + full.texts[k - 1] + ")");
         WorkerRun run = foreman.Run(WriteProduct(), k);
         ASSERT_TRUE(run.killed) << "the run ended before its text " << k;
+        ASSERT_FALSE(run.stillAlive) << "the killed worker did not end";
 
         // What the uninstaller is given, shown when something stays: the outbox lets the
         // install run ahead of the texts, so the text alone does not say where it was killed.
