@@ -4,6 +4,7 @@
 
 #include "graphic/ContextDescriptor.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace KZ::Graphic {
@@ -43,6 +44,19 @@ struct StretchWalk
 template <class F>
 void WalkStretchAxis(int32_t lo, int32_t hi, int32_t start, int32_t step, int32_t origin, int32_t limit, F&& f)
 {
+    if (lo > hi)
+        return;
+    // When nothing wraps and step >= 0 the samples only grow: first and last inside means
+    // all inside, and the walk needs no test per pixel.
+    const int64_t last = start + (int64_t{hi} - lo) * step;
+    const int64_t first = origin + (int64_t{start} >> 16), end = origin + (last >> 16);
+    if (step >= 0 && last <= INT32_MAX && first >= 0 && end < limit)
+    {
+        int32_t p = start;
+        for (int32_t d = lo; d <= hi; ++d, p += step)
+            f(d, origin + (p >> 16));
+        return;
+    }
     int32_t p = start;
     for (int32_t d = lo; d <= hi; ++d, p = WrapAdd(p, step))
     {
