@@ -27,17 +27,25 @@ struct AlphaRoutines
     {
         if constexpr (Px::Indexed)
             return static_cast<uint32_t>((static_cast<int32_t>(s) * a + static_cast<int32_t>(d) * (255 - a)) / 255);
-        else {
-            uint32_t out = d & Px::Keep;
-            for (int c = 0; c < 3; ++c) {
-                const int32_t m = static_cast<int32_t>(Px::Mask[c]);
-                const int32_t s8 = Px::Channel(s, c) * 255 / m;
-                const int32_t d8 = Px::Channel(d, c) * 255 / m;
-                const int32_t v = (s8 * a + d8 * (255 - a)) / 255;
-                out += static_cast<uint32_t>(v >> NarrowShift(c)) << Px::Shift[c];
-            }
-            return out;
-        }
+        else
+            return (d & Px::Keep) + MaskBlendChannel<0>(s, d, a) + MaskBlendChannel<1>(s, d, a) +
+                   MaskBlendChannel<2>(s, d, a);
+    }
+
+    // One channel of MaskBlend; the channel a template argument, so that its width is a
+    // constant and the divisions become multiplications.
+    template <int C>
+    static uint32_t MaskBlendChannel(uint32_t s, uint32_t d, int32_t a)
+    {
+        constexpr int32_t m = static_cast<int32_t>(Px::Mask[C]);
+        constexpr int narrow = NarrowShift(C);
+        // Channels are never negative: the unsigned divisions give the same, faster.
+        const int32_t s8 = static_cast<int32_t>(static_cast<uint32_t>(Px::Channel(s, C)) * 255u / m);
+        const int32_t d8 = static_cast<int32_t>(static_cast<uint32_t>(Px::Channel(d, C)) * 255u / m);
+        // Within 0..255 the sum is not negative either.
+        const int32_t v = a >= 0 && a <= 255 ? static_cast<int32_t>((static_cast<uint32_t>(s8 * a + d8 * (255 - a))) / 255u)
+                                             : (s8 * a + d8 * (255 - a)) / 255;
+        return static_cast<uint32_t>(v >> narrow) << Px::Shift[C];
     }
 
     static void CopyAreaAlpha(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace KZ::Graphic {
 
@@ -87,6 +88,17 @@ void Rotate(const ContextDescriptor& source, ContextDescriptor* d, int32_t cx, i
     }
 }
 
+// The plain rotate with the pixel size known (the depth's CopyPixelFn copies N bytes):
+// no call per pixel.
+template <int N>
+void RotateCopy(const ContextDescriptor& source, ContextDescriptor* d, int32_t cx, int32_t cy, float angle,
+                float xscale, float yscale)
+{
+    Rotate(source, d, cx, cy, angle, xscale, yscale, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
+        std::memcpy(d->RowAt(y) + static_cast<intptr_t>(x) * N, source.RowAt(iy) + static_cast<intptr_t>(ix) * N, N);
+    });
+}
+
 uint8_t* PixelAt(const ContextDescriptor& cd, int32_t x, int32_t y)
 {
     return cd.RowAt(y) + static_cast<intptr_t>(x) * cd.GetBytesPerPixel();
@@ -98,9 +110,15 @@ void ContextDescriptor::RotateScale(int32_t cx, int32_t cy, float angle, float x
                                     ContextDescriptor* dst)
 {
     ContextDescriptor* d = PrepareTransform(*this, dst);
-    Rotate(*this, d, cx, cy, angle, xscale, yscale, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
-        CopyPixel(PixelAt(*d, x, y), PixelAt(*this, ix, iy));
-    });
+    if (m_routines.copyPixel == nullptr)
+        return;
+    switch (GetBytesPerPixel()) {
+    case 1: RotateCopy<1>(*this, d, cx, cy, angle, xscale, yscale); break;
+    case 2: RotateCopy<2>(*this, d, cx, cy, angle, xscale, yscale); break;
+    case 3: RotateCopy<3>(*this, d, cx, cy, angle, xscale, yscale); break;
+    case 4: RotateCopy<4>(*this, d, cx, cy, angle, xscale, yscale); break;
+    default: break; // the depths with a CopyPixelFn have 1 to 4 bytes
+    }
 }
 
 void ContextDescriptor::RotateScaleKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale,

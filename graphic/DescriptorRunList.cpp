@@ -93,6 +93,34 @@ int32_t AlphaAt(const ContextDescriptor& alphaSource, int64_t column, int64_t ro
     return static_cast<int32_t>(std::min<uint32_t>(v, 255));
 }
 
+// A run's bytes as memmove moves them. Runs are short (a run byte holds at most 63
+// pixels), so 8-byte pieces inline beat the library call; going forwards is the same
+// whenever the target does not start inside the bytes still to be read.
+void CopyRun(uint8_t* t, const uint8_t* s, size_t bytes)
+{
+    const uintptr_t to = reinterpret_cast<uintptr_t>(t), from = reinterpret_cast<uintptr_t>(s);
+    if (bytes > 256 || (to > from && to < from + bytes)) {
+        std::memmove(t, s, bytes);
+        return;
+    }
+    for (; bytes >= 8; bytes -= 8, t += 8, s += 8) {
+        uint64_t piece;
+        std::memcpy(&piece, s, 8);
+        std::memcpy(t, &piece, 8);
+    }
+    for (; bytes > 0; --bytes)
+        *t++ = *s++;
+}
+
+// The row of an 8-bit alpha source at a run-list row, its levels from column 0 on; NULL
+// for other depths and off the source (AlphaAt then answers pixel by pixel).
+const uint8_t* LevelRow(const ContextDescriptor& alphaSource, int64_t row)
+{
+    if (alphaSource.GetDepth() != 8 || alphaSource.GetData() == nullptr || row < 0 || row >= alphaSource.GetHeight())
+        return nullptr;
+    return alphaSource.RowAt(static_cast<int32_t>(row));
+}
+
 // The common clipping of the run-list copies; false when nothing is left to draw.
 bool ClipRuns(ContextDescriptor& source, ContextDescriptor& dest, int32_t x, int32_t y, int32_t w, int32_t h,
               int32_t dx, int32_t dy, RunArea& area)
@@ -124,7 +152,8 @@ void ContextDescriptor::CopyAreaCompressed(int32_t x, int32_t y, int32_t w, int3
     const AreaRect& r = area.r;
     // Depths without a blend (8 bits) copy their blend runs. Runs move as blocks of whole
     // bytes, so at 1 and 4 bits (0 bytes a pixel) nothing moves, as in the flipped copy.
-    const bool blends = alphaSource != nullptr && m_routines.blendPixel != nullptr;
+    const RoutineTable::BlendPixelFn blend = m_routines.blendPixel;
+    const bool blends = alphaSource != nullptr && blend != nullptr;
     const intptr_t b = GetBytesPerPixel();
     WalkRuns(*runList, ListSize(*runList), area, m_width, [&](int32_t i, uint8_t type, int32_t pos, int32_t n) {
         if (type != kCopy && type != kBlend)
@@ -132,11 +161,19 @@ void ContextDescriptor::CopyAreaCompressed(int32_t x, int32_t y, int32_t w, int3
         const uint8_t* s = RowAt(r.y + i) + (r.x + pos) * b;
         uint8_t* t = d->RowAt(r.dy + i) + (r.dx + pos) * b;
         if (type == kCopy || !blends) {
-            std::memmove(t, s, static_cast<size_t>(n * b));
+            CopyRun(t, s, static_cast<size_t>(n * b));
+            return;
+        }
+        const int64_t column = area.sx + pos, row = area.sy + i;
+        if (const uint8_t* levels = LevelRow(*alphaSource, row)) {
+            // 8-bit levels straight from their row: what AlphaAt gives, without a call per pixel.
+            const int64_t inside = std::clamp<int64_t>(alphaSource->GetWidth() - column, 0, n);
+            for (int32_t j = 0; j < n; ++j, s += b, t += b)
+                blend(t, s, j < inside ? levels[column + j] : 0);
             return;
         }
         for (int32_t j = 0; j < n; ++j, s += b, t += b)
-            BlendPixel(t, s, AlphaAt(*alphaSource, area.sx + pos + j, area.sy + i));
+            blend(t, s, AlphaAt(*alphaSource, column + j, row));
     });
 }
 
