@@ -9,7 +9,7 @@ class ByteBuffer
 {
 public:
     ByteBuffer();
-    explicit ByteBuffer(unsigned n);            // n zero bytes
+    explicit ByteBuffer(unsigned n);             // n zero bytes
     explicit ByteBuffer(const std::string& hex); // AppendHex, result not reported
     ByteBuffer(const void* p, unsigned n);
     ByteBuffer(const ByteBuffer& other);

@@ -197,15 +197,15 @@ uint8_t DateTime::WeekdayByFormula() const
 
 std::string DateTime::WeekdayName() const
 {
-    static const char* const names[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag",
-                                        "Freitag", "Samstag", "Sonntag"};
+    static const char* const names[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
+                                        "Freitag", "Samstag",  "Sonntag"};
     uint8_t w = WeekdayByFormula();
     return w < 7 ? names[w] : "unbekannt";
 }
 
 std::string DateTime::MonthName() const
 {
-    static const char* const names[] = {"Januar", "Februar", "M\xE4rz",     "April",   "Mai",      "Juni",
+    static const char* const names[] = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",
                                         "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     uint16_t m = static_cast<uint16_t>(Month());
     return (m >= 1 && m <= 12) ? names[m - 1] : "unbekannt";

@@ -180,8 +180,14 @@ bool FileExists(const std::wstring& path)
     return WideApi::Attributes(path.c_str()) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
-bool RemoveFile(const std::string& path) { return NarrowApi::Delete(path.c_str()) != 0; }
-bool RemoveFile(const std::wstring& path) { return WideApi::Delete(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path)
+{
+    return NarrowApi::Delete(path.c_str()) != 0;
+}
+bool RemoveFile(const std::wstring& path)
+{
+    return WideApi::Delete(path.c_str()) != 0;
+}
 
 bool MoveFileTo(const std::string& from, const std::string& to)
 {
@@ -247,8 +253,14 @@ bool CreateSubDir(const std::wstring& path, const std::wstring& separators)
     return CreateSubDirT<WideApi>(path, separators);
 }
 
-bool GetFileCreationTime(const std::string& path, DateTime& out) { return GetCreationTimeT(path.c_str(), out); }
-bool GetFileCreationTime(const std::wstring& path, DateTime& out) { return GetCreationTimeT(path.c_str(), out); }
+bool GetFileCreationTime(const std::string& path, DateTime& out)
+{
+    return GetCreationTimeT(path.c_str(), out);
+}
+bool GetFileCreationTime(const std::wstring& path, DateTime& out)
+{
+    return GetCreationTimeT(path.c_str(), out);
+}
 
 ByteBuffer ReadFileToBuffer(const char* path)
 {

@@ -94,14 +94,12 @@ bool FindInWmi(const wchar_t* gdfBinaryPath, GUID* out)
         return false;
     ComInit com;
     ComRef<IWbemLocator> locator;
-    if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                                locator.PutVoid())))
+    if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator, locator.PutVoid())))
         return false;
     SysString space(L"\\\\.\\root\\cimv2\\Applications\\Games");
     ComRef<IWbemServices> services;
     if (!space.Get() ||
-        FAILED(locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                                      services.Put())) ||
+        FAILED(locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.Put())) ||
         !services)
         return false;
     CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
@@ -116,8 +114,8 @@ bool FindInWmi(const wchar_t* gdfBinaryPath, GUID* out)
     SysString query((L"SELECT * FROM GAME WHERE GDFBinaryPath = \"" + doubled + L"\"").c_str());
     ComRef<IEnumWbemClassObject> games;
     if (!language.Get() || !query.Get() ||
-        FAILED(services->ExecQuery(language.Get(), query.Get(),
-                                   WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, games.Put())) ||
+        FAILED(services->ExecQuery(language.Get(), query.Get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
+                                   nullptr, games.Put())) ||
         !games)
         return false;
     ComRef<IWbemClassObject> game;
@@ -157,8 +155,8 @@ HRESULT ParseGuid(const wchar_t* text, GUID* out)
         return E_INVALIDARG;
     unsigned long data1 = 0;
     unsigned data2 = 0, data3 = 0, b[8] = {};
-    const int fields = text ? swscanf(text, L"{%8lX-%4X-%4X-%2X%2X-%2X%2X%2X%2X%2X%2X}", &data1, &data2, &data3,
-                                      &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7])
+    const int fields = text ? swscanf(text, L"{%8lX-%4X-%4X-%2X%2X-%2X%2X%2X%2X%2X%2X}", &data1, &data2, &data3, &b[0],
+                                      &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7])
                             : 0;
     if (fields != 11) {
         *out = GUID_NULL;
@@ -231,8 +229,8 @@ HRESULT AddToGameExplorerW(const wchar_t* gdfBinaryPath, const wchar_t* installF
     return result;
 }
 
-HRESULT CreateTaskA(int scope, const GUID& guid, bool supportTask, int index, const char* taskName,
-                    const char* target, const char* arguments)
+HRESULT CreateTaskA(int scope, const GUID& guid, bool supportTask, int index, const char* taskName, const char* target,
+                    const char* arguments)
 {
     if (!taskName || !target)
         return E_INVALIDARG;
@@ -252,8 +250,8 @@ HRESULT CreateTaskW(int scope, const GUID& guid, bool supportTask, int index, co
     // Without its application-data folder the task would land in the drive's root.
     if (base.empty() || !GuidText(guid, guidText))
         return E_FAIL;
-    const std::wstring folder = TasksRoot(base, guidText) + (supportTask ? L"\\SupportTasks\\" : L"\\PlayTasks\\") +
-                                Int64ToStringW(index);
+    const std::wstring folder =
+        TasksRoot(base, guidText) + (supportTask ? L"\\SupportTasks\\" : L"\\PlayTasks\\") + Int64ToStringW(index);
     (void)Win::Util::CreateSubDir(folder, L"\\/");
     return CreateShellLink(target, arguments, (folder + L"\\" + taskName + L".lnk").c_str());
 }
@@ -264,8 +262,7 @@ HRESULT CreateShellLink(const wchar_t* target, const wchar_t* arguments, const w
         return E_INVALIDARG;
     ComInit com;
     ComRef<IShellLinkW> link;
-    HRESULT result =
-        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
     if (FAILED(result))
         return result;
     link->SetPath(target);
@@ -369,8 +366,8 @@ bool FindGuidInUpgradeKey(HKEY key, const wchar_t* gdfBinaryPath, GUID* out)
         // One unit more than the read may fill: a stored path need not end with a zero.
         wchar_t stored[261] = {};
         DWORD size = 520;
-        if (RegQueryValueExW(game.Get(), L"GDFBinaryPath", nullptr, nullptr, reinterpret_cast<BYTE*>(stored),
-                             &size) == ERROR_SUCCESS &&
+        if (RegQueryValueExW(game.Get(), L"GDFBinaryPath", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size) ==
+                ERROR_SUCCESS &&
             wcscmp(stored, gdfBinaryPath) == 0) {
             if (out)
                 (void)ParseGuid(name, out);

@@ -20,14 +20,13 @@
 // Install scope 2 (GIS_CURRENT_USER) selects the current user, anything else all users.
 [[nodiscard]] bool RegisterGameWithGameExplorer(const std::string& executable, const std::string& parameters,
                                                 bool perUser, GUID& guid);
-[[nodiscard]] HRESULT AddToGameExplorerA(const char* gdfBinaryPath, const char* installFolder, int scope,
-                                         GUID* guid);
+[[nodiscard]] HRESULT AddToGameExplorerA(const char* gdfBinaryPath, const char* installFolder, int scope, GUID* guid);
 [[nodiscard]] HRESULT AddToGameExplorerW(const wchar_t* gdfBinaryPath, const wchar_t* installFolder, int scope,
                                          GUID* guid);
 [[nodiscard]] HRESULT CreateTaskA(int scope, const GUID& guid, bool supportTask, int index, const char* taskName,
                                   const char* target, const char* arguments);
-[[nodiscard]] HRESULT CreateTaskW(int scope, const GUID& guid, bool supportTask, int index,
-                                  const wchar_t* taskName, const wchar_t* target, const wchar_t* arguments);
+[[nodiscard]] HRESULT CreateTaskW(int scope, const GUID& guid, bool supportTask, int index, const wchar_t* taskName,
+                                  const wchar_t* target, const wchar_t* arguments);
 // Arguments may be null; the working folder is the target's folder.
 [[nodiscard]] HRESULT CreateShellLink(const wchar_t* target, const wchar_t* arguments, const wchar_t* linkPath);
 // Empty when the shell cannot name the folder.

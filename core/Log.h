@@ -14,8 +14,8 @@
 
 struct LogSettings
 {
-    int32_t m_flags = 11;      // bit of value 8 switches logging on
-    std::string m_prefix;      // put in front of every line sent
+    int32_t m_flags = 11; // bit of value 8 switches logging on
+    std::string m_prefix; // put in front of every line sent
 };
 
 // Constructed on first use and kept until exit, so destructors that log at exit still work.

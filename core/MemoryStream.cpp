@@ -97,8 +97,7 @@ bool MemoryStream::Flush()
 
 bool MemoryStream::IsGood() const
 {
-    return IsWriting() || m_nMode == StreamMode::Read || m_nMode == StreamMode::ReadShared || m_pRead ||
-           m_pWriteTarget;
+    return IsWriting() || m_nMode == StreamMode::Read || m_nMode == StreamMode::ReadShared || m_pRead || m_pWriteTarget;
 }
 
 uint64_t MemoryStream::GetSize() const

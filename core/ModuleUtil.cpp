@@ -172,8 +172,8 @@ const char* GetTimeStamp()
     static char s_stamp[26];
     SYSTEMTIME now;
     GetLocalTime(&now);
-    std::snprintf(s_stamp, sizeof(s_stamp), "<%02u.%02u.%04u-%02u:%02u:%02u:%03u>", now.wDay % 100u,
-                  now.wMonth % 100u, now.wYear % 10000u, now.wHour % 100u, now.wMinute % 100u, now.wSecond % 100u,
+    std::snprintf(s_stamp, sizeof(s_stamp), "<%02u.%02u.%04u-%02u:%02u:%02u:%03u>", now.wDay % 100u, now.wMonth % 100u,
+                  now.wYear % 10000u, now.wHour % 100u, now.wMinute % 100u, now.wSecond % 100u,
                   now.wMilliseconds % 1000u);
     return s_stamp;
 }

@@ -324,14 +324,35 @@ bool IsSafeRelativePath(const std::string& name)
 
 // The overloads below only pick the width; the rules live in the templates above.
 
-std::string GetDirectoryPart(const std::string& p, const std::string& s) { return DirectoryPartT(p, s); }
-std::wstring GetDirectoryPart(const std::wstring& p, const std::wstring& s) { return DirectoryPartT(p, s); }
-std::string GetFilePart(const std::string& p, const std::string& s) { return FilePartT(p, s); }
-std::wstring GetFilePart(const std::wstring& p, const std::wstring& s) { return FilePartT(p, s); }
-std::string GetNamePart(const std::string& p, const std::string& s) { return FilePartT(p, s); }
-std::wstring GetNamePart(const std::wstring& p, const std::wstring& s) { return FilePartT(p, s); }
+std::string GetDirectoryPart(const std::string& p, const std::string& s)
+{
+    return DirectoryPartT(p, s);
+}
+std::wstring GetDirectoryPart(const std::wstring& p, const std::wstring& s)
+{
+    return DirectoryPartT(p, s);
+}
+std::string GetFilePart(const std::string& p, const std::string& s)
+{
+    return FilePartT(p, s);
+}
+std::wstring GetFilePart(const std::wstring& p, const std::wstring& s)
+{
+    return FilePartT(p, s);
+}
+std::string GetNamePart(const std::string& p, const std::string& s)
+{
+    return FilePartT(p, s);
+}
+std::wstring GetNamePart(const std::wstring& p, const std::wstring& s)
+{
+    return FilePartT(p, s);
+}
 
-std::string JoinPath(const std::string& b, const std::string& n, const std::string& s) { return JoinPathT(b, n, s); }
+std::string JoinPath(const std::string& b, const std::string& n, const std::string& s)
+{
+    return JoinPathT(b, n, s);
+}
 std::wstring JoinPath(const std::wstring& b, const std::wstring& n, const std::wstring& s)
 {
     return JoinPathT(b, n, s);
@@ -346,7 +367,10 @@ std::wstring ReplaceFilePart(const std::wstring& p, const std::wstring& n, const
     return JoinPathT(DirectoryPartT(p, s), n, s);
 }
 
-std::string AddTrailingSeparator(const std::string& p, const std::string& s) { return AddTrailingSeparatorT(p, s); }
+std::string AddTrailingSeparator(const std::string& p, const std::string& s)
+{
+    return AddTrailingSeparatorT(p, s);
+}
 std::wstring AddTrailingSeparator(const std::wstring& p, const std::wstring& s)
 {
     return AddTrailingSeparatorT(p, s);
@@ -360,18 +384,39 @@ std::wstring RemoveTrailingSeparator(const std::wstring& p, const std::wstring& 
     return RemoveTrailingSeparatorT(p, s);
 }
 
-std::string GetParentDirectory(const std::string& p, const std::string& s) { return SplitLastT(p, s, true); }
-std::wstring GetParentDirectory(const std::wstring& p, const std::wstring& s) { return SplitLastT(p, s, true); }
-std::string GetLastComponent(const std::string& p, const std::string& s) { return SplitLastT(p, s, false); }
-std::wstring GetLastComponent(const std::wstring& p, const std::wstring& s) { return SplitLastT(p, s, false); }
-std::string GetTitlePart(const std::string& p, const std::string& s) { return FilePartT(StripExtensionT(p), s); }
+std::string GetParentDirectory(const std::string& p, const std::string& s)
+{
+    return SplitLastT(p, s, true);
+}
+std::wstring GetParentDirectory(const std::wstring& p, const std::wstring& s)
+{
+    return SplitLastT(p, s, true);
+}
+std::string GetLastComponent(const std::string& p, const std::string& s)
+{
+    return SplitLastT(p, s, false);
+}
+std::wstring GetLastComponent(const std::wstring& p, const std::wstring& s)
+{
+    return SplitLastT(p, s, false);
+}
+std::string GetTitlePart(const std::string& p, const std::string& s)
+{
+    return FilePartT(StripExtensionT(p), s);
+}
 std::wstring GetTitlePart(const std::wstring& p, const std::wstring& s)
 {
     return FilePartT(StripExtensionT(p), s);
 }
 
-bool IsSeparator(char c, const std::string& s) { return IsSeparatorT(c, s); }
-bool IsSeparator(wchar_t c, const std::wstring& s) { return IsSeparatorT(c, s); }
+bool IsSeparator(char c, const std::string& s)
+{
+    return IsSeparatorT(c, s);
+}
+bool IsSeparator(wchar_t c, const std::wstring& s)
+{
+    return IsSeparatorT(c, s);
+}
 size_t FindFirstSeparator(const std::string& p, size_t start, const std::string& s)
 {
     return FindFirstSeparatorT(p, start, s);
@@ -380,12 +425,30 @@ size_t FindFirstSeparator(const std::wstring& p, size_t start, const std::wstrin
 {
     return FindFirstSeparatorT(p, start, s);
 }
-bool IsRelativePath(const std::string& p, const std::string& s) { return IsRelativePathT(p, s); }
-bool IsRelativePath(const std::wstring& p, const std::wstring& s) { return IsRelativePathT(p, s); }
-bool IsValidFileName(const std::string& n) { return IsValidFileNameT(n); }
-bool IsValidFileName(const std::wstring& n) { return IsValidFileNameT(n); }
-bool StartsWith(const std::string& t, const std::string& p) { return StartsWithT(t, p); }
-bool StartsWith(const std::wstring& t, const std::wstring& p) { return StartsWithT(t, p); }
+bool IsRelativePath(const std::string& p, const std::string& s)
+{
+    return IsRelativePathT(p, s);
+}
+bool IsRelativePath(const std::wstring& p, const std::wstring& s)
+{
+    return IsRelativePathT(p, s);
+}
+bool IsValidFileName(const std::string& n)
+{
+    return IsValidFileNameT(n);
+}
+bool IsValidFileName(const std::wstring& n)
+{
+    return IsValidFileNameT(n);
+}
+bool StartsWith(const std::string& t, const std::string& p)
+{
+    return StartsWithT(t, p);
+}
+bool StartsWith(const std::wstring& t, const std::wstring& p)
+{
+    return StartsWithT(t, p);
+}
 
 int CompareNoCase(const std::string& a, const std::string& b)
 {
@@ -403,11 +466,26 @@ int CompareNoCase(const std::string& a, const std::string& b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-std::string StripExtension(const std::string& p) { return StripExtensionT(p); }
-std::wstring StripExtension(const std::wstring& p) { return StripExtensionT(p); }
-std::string GetExtension(const std::string& p) { return GetExtensionT(p); }
-std::wstring GetExtension(const std::wstring& p) { return GetExtensionT(p); }
-std::string ReplaceExtension(const std::string& p, const std::string& e) { return StripExtensionT(p) + '.' + e; }
+std::string StripExtension(const std::string& p)
+{
+    return StripExtensionT(p);
+}
+std::wstring StripExtension(const std::wstring& p)
+{
+    return StripExtensionT(p);
+}
+std::string GetExtension(const std::string& p)
+{
+    return GetExtensionT(p);
+}
+std::wstring GetExtension(const std::wstring& p)
+{
+    return GetExtensionT(p);
+}
+std::string ReplaceExtension(const std::string& p, const std::string& e)
+{
+    return StripExtensionT(p) + '.' + e;
+}
 std::wstring ReplaceExtension(const std::wstring& p, const std::wstring& e)
 {
     return StripExtensionT(p) + L'.' + e;
@@ -431,7 +509,10 @@ std::wstring MakeRelativePath(const std::wstring& from, bool fromIsDir, const st
 {
     return MakeRelativePathT(from, fromIsDir, to, toIsDir, s);
 }
-std::string NormalizePath(const std::string& p, bool isDir, const std::string& s) { return NormalizePathT(p, isDir, s); }
+std::string NormalizePath(const std::string& p, bool isDir, const std::string& s)
+{
+    return NormalizePathT(p, isDir, s);
+}
 std::wstring NormalizePath(const std::wstring& p, bool isDir, const std::wstring& s)
 {
     return NormalizePathT(p, isDir, s);

@@ -19,8 +19,7 @@ std::wstring GetNamePart(const std::wstring& path, const std::wstring& separator
 std::string JoinPath(const std::string& base, const std::string& name, const std::string& separators);
 std::wstring JoinPath(const std::wstring& base, const std::wstring& name, const std::wstring& separators);
 std::string ReplaceFilePart(const std::string& path, const std::string& newName, const std::string& separators);
-std::wstring ReplaceFilePart(const std::wstring& path, const std::wstring& newName,
-                             const std::wstring& separators);
+std::wstring ReplaceFilePart(const std::wstring& path, const std::wstring& newName, const std::wstring& separators);
 std::string AddTrailingSeparator(const std::string& path, const std::string& separators);
 std::wstring AddTrailingSeparator(const std::wstring& path, const std::wstring& separators);
 std::string RemoveTrailingSeparator(const std::string& path, const std::string& separators);
@@ -59,8 +58,8 @@ std::wstring ReplaceExtension(const std::wstring& path, const std::wstring& exte
 // roots come without. Only the narrow form treats equal texts and '\' against '/' as equal.
 std::string GetCommonRoot(const std::string& a, const std::string& b, const std::string& separators);
 std::wstring GetCommonRoot(const std::wstring& a, const std::wstring& b, const std::wstring& separators);
-std::string MakeRelativePath(const std::string& from, bool fromIsDirectory, const std::string& to,
-                             bool toIsDirectory, const std::string& separators);
+std::string MakeRelativePath(const std::string& from, bool fromIsDirectory, const std::string& to, bool toIsDirectory,
+                             const std::string& separators);
 std::wstring MakeRelativePath(const std::wstring& from, bool fromIsDirectory, const std::wstring& to,
                               bool toIsDirectory, const std::wstring& separators);
 // Resolves "." and ".." and drops empty components; in file mode the name stays as it is.

@@ -321,8 +321,7 @@ bool GetVersionFromResource(HMODULE module, WORD id, int* a, int* b, int* c, int
     int* const leading[3] = {a, b, c};
     for (UINT i = 0; i < tableBytes / sizeof(Translation); ++i) {
         char query[64];
-        snprintf(query, sizeof(query), "\\StringFileInfo\\%04x%04x\\FileVersion", table[i].language,
-                 table[i].codePage);
+        snprintf(query, sizeof(query), "\\StringFileInfo\\%04x%04x\\FileVersion", table[i].language, table[i].codePage);
         char* value = nullptr;
         UINT length = 0;
         std::string text;
@@ -364,8 +363,8 @@ bool IsUserAdmin()
         return true;
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     Sid admins;
-    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                  0, 0, 0, &admins.sid))
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                  0, &admins.sid))
         return false;
     KZ::Handle token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()))
@@ -392,8 +391,7 @@ bool IsUserAdmin()
 std::string LoadResourceString(unsigned id, LANGID language)
 {
     HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(6) /* RT_STRING */,
-                                  MAKEINTRESOURCEA(id / 16 + 1), language);
+    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(6) /* RT_STRING */, MAKEINTRESOURCEA(id / 16 + 1), language);
     if (!found)
         return std::string();
     HGLOBAL loaded = LoadResource(module, found);

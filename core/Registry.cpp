@@ -86,8 +86,8 @@ bool OpenForWriting(RegKey& key, HKEY root, const char* subkey)
 
 bool SetStringValue(HKEY key, const char* valueName, const char* text)
 {
-    return RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                          RegStringLength(text)) == ERROR_SUCCESS;
+    return RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), RegStringLength(text)) ==
+           ERROR_SUCCESS;
 }
 
 // Narrow and wide twins of the calls the whole-value reader needs.
@@ -99,8 +99,14 @@ LONG QueryValue(HKEY key, const wchar_t* name, DWORD* type, void* data, DWORD* s
 {
     return RegQueryValueExW(key, name, nullptr, type, static_cast<BYTE*>(data), size);
 }
-DWORD Expand(const char* text, char* out, DWORD size) { return ExpandEnvironmentStringsA(text, out, size); }
-DWORD Expand(const wchar_t* text, wchar_t* out, DWORD size) { return ExpandEnvironmentStringsW(text, out, size); }
+DWORD Expand(const char* text, char* out, DWORD size)
+{
+    return ExpandEnvironmentStringsA(text, out, size);
+}
+DWORD Expand(const wchar_t* text, wchar_t* out, DWORD size)
+{
+    return ExpandEnvironmentStringsW(text, out, size);
+}
 
 constexpr DWORD kExpandBufferChars = 32768;
 
@@ -153,8 +159,7 @@ bool RegWriteBinary(HKEY root, const char* subkey, const char* valueName, const 
     RegKey key;
     if (!OpenForWriting(key, root, subkey))
         return false;
-    return RegSetValueExA(key.Get(), valueName, 0, REG_BINARY, static_cast<const BYTE*>(data), size) ==
-           ERROR_SUCCESS;
+    return RegSetValueExA(key.Get(), valueName, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 bool RegReadString(HKEY root, const char* subkey, const char* valueName, char (&buffer)[kRegTextBufferSize])
@@ -235,8 +240,8 @@ bool RegIsKeyEmpty(HKEY root, const char* subkey)
         return true;
     DWORD subkeys = 0;
     DWORD values = 0;
-    if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
         return true;
     return subkeys == 0 && values == 0;
 }

@@ -24,8 +24,7 @@ public:
     [[nodiscard]] bool Open(HKEY root, const char* subkey, REGSAM access);
     [[nodiscard]] bool Open(HKEY root, const wchar_t* subkey, REGSAM access);
     // Opens or creates (class "", non-volatile, KEY_ALL_ACCESS unless told otherwise).
-    [[nodiscard]] bool Create(HKEY root, const char* subkey, bool* created = nullptr,
-                              REGSAM access = KEY_ALL_ACCESS);
+    [[nodiscard]] bool Create(HKEY root, const char* subkey, bool* created = nullptr, REGSAM access = KEY_ALL_ACCESS);
     [[nodiscard]] bool Create(HKEY root, const wchar_t* subkey, bool* created = nullptr,
                               REGSAM access = KEY_ALL_ACCESS);
     void Close() { m_key.Reset(); }
@@ -43,8 +42,7 @@ DWORD RegStringLength(const char* text);
 // Opens the subkey for setting values, or creates it. A null text only makes sure the
 // key exists.
 [[nodiscard]] bool RegWriteString(HKEY root, const char* subkey, const char* valueName, const char* text);
-[[nodiscard]] bool RegWriteBinary(HKEY root, const char* subkey, const char* valueName, const void* data,
-                                  DWORD size);
+[[nodiscard]] bool RegWriteBinary(HKEY root, const char* subkey, const char* valueName, const void* data, DWORD size);
 
 // Fixed-buffer reader: the buffer is zero-filled first and always ends terminated; a value
 // whose text does not fit (with its terminator) is a failure, not a cut. REG_EXPAND_SZ is
@@ -52,16 +50,14 @@ DWORD RegStringLength(const char* text);
 [[nodiscard]] bool RegReadString(HKEY root, const char* subkey, const char* valueName,
                                  char (&buffer)[kRegTextBufferSize]);
 // Whole-value readers; the result holds the text up to its first zero character.
-[[nodiscard]] bool RegReadString(HKEY root, const std::string& subkey, const std::string& valueName,
-                                 std::string& out);
+[[nodiscard]] bool RegReadString(HKEY root, const std::string& subkey, const std::string& valueName, std::string& out);
 [[nodiscard]] bool RegReadString(HKEY root, const std::wstring& subkey, const std::wstring& valueName,
                                  std::wstring& out);
 
 // The first four bytes of a value of any type.
 [[nodiscard]] bool RegReadDWord(HKEY root, const char* subkey, const char* valueName, DWORD& out);
 // Zero-fills `size` bytes, then reads; a longer value fails.
-[[nodiscard]] bool RegReadBinary(HKEY root, const char* subkey, const char* valueName, void* buffer,
-                                 DWORD size);
+[[nodiscard]] bool RegReadBinary(HKEY root, const char* subkey, const char* valueName, void* buffer, DWORD size);
 
 // Deletes a key without subkeys. True also when the root cannot be opened.
 [[nodiscard]] bool RegDeleteSubKey(HKEY root, const char* subkey);
@@ -85,5 +81,4 @@ constexpr size_t kUninstallKeyNameMax = 500;
 constexpr const char* kUninstallParentKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 // Writes HKLM\...\Uninstall\<keyName> anew with only "DisplayName" and "UninstallString".
-[[nodiscard]] bool RegisterUninstallEntry(const char* keyName, const char* displayName,
-                                          const char* uninstallCommand);
+[[nodiscard]] bool RegisterUninstallEntry(const char* keyName, const char* displayName, const char* uninstallCommand);

@@ -19,8 +19,7 @@ constexpr size_t kIniFieldMax = 499;
 
 // Reads "[file][section][key]": the text of each of the first three bracket groups.
 // False for fewer than three groups or a field longer than kIniFieldMax.
-[[nodiscard]] bool ParseINIEntry(const std::string& entry, std::string& file, std::string& section,
-                                 std::string& key);
+[[nodiscard]] bool ParseINIEntry(const std::string& entry, std::string& file, std::string& section, std::string& key);
 
 // Deletes the key and, when that left its section without keys, the section too. The
 // uninstaller flushes the profile cache of the file afterwards; the worker does not.

@@ -7,13 +7,12 @@
 
 #include <string>
 
-namespace RecordCode
-{
+namespace RecordCode {
 constexpr const char* ProductName = "PN";
 constexpr const char* CompanyName = "CN";
-constexpr const char* NewFile = "NC";      // relative to the destination, or a full path
-constexpr const char* WindowsFile = "WC";  // a bare name in the Windows folder
-constexpr const char* ScreenSaver = "IS";  // stands alone
+constexpr const char* NewFile = "NC";     // relative to the destination, or a full path
+constexpr const char* WindowsFile = "WC"; // a bare name in the Windows folder
+constexpr const char* ScreenSaver = "IS"; // stands alone
 constexpr const char* GameExplorer = "GE";
 constexpr const char* IniEntry = "IN";
 constexpr const char* UninstallKey = "RK";

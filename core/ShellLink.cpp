@@ -64,8 +64,8 @@ bool CreateProgramGroupFolder(const char* groupName, bool perUser)
     return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
 }
 
-bool CreateShortcut(const char* folder, const char* linkName, const char* target, const char* iconPath,
-                    int iconIndex, const char* arguments)
+bool CreateShortcut(const char* folder, const char* linkName, const char* target, const char* iconPath, int iconIndex,
+                    const char* arguments)
 {
     if (!folder || !linkName || !target || std::strlen(target) > kMaxTargetChars)
         return false;
@@ -100,8 +100,7 @@ bool CreateProgramsShortcut(const char* linkName, const char* target, const char
     return !folder.empty() && CreateShortcut(folder.c_str(), linkName, target, iconPath, iconIndex, arguments);
 }
 
-bool CreateDesktopShortcut(const char* linkName, const char* target, const char* iconPath, int iconIndex,
-                           bool perUser)
+bool CreateDesktopShortcut(const char* linkName, const char* target, const char* iconPath, int iconIndex, bool perUser)
 {
     const std::string folder = GetShellFolder("Desktop", perUser);
     return !folder.empty() && CreateShortcut(folder.c_str(), linkName, target, iconPath, iconIndex, nullptr);

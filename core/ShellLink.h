@@ -18,9 +18,9 @@ std::string GetProgramsFolder(bool perUser);
 
 // Writes folder\linkName.lnk (replacing an existing one); the working folder is the
 // target's folder with its backslash. Icon path and arguments may be null.
-[[nodiscard]] bool CreateShortcut(const char* folder, const char* linkName, const char* target,
-                                  const char* iconPath, int iconIndex, const char* arguments);
+[[nodiscard]] bool CreateShortcut(const char* folder, const char* linkName, const char* target, const char* iconPath,
+                                  int iconIndex, const char* arguments);
 [[nodiscard]] bool CreateProgramsShortcut(const char* linkName, const char* target, const char* arguments,
                                           const char* iconPath, int iconIndex, bool perUser);
-[[nodiscard]] bool CreateDesktopShortcut(const char* linkName, const char* target, const char* iconPath,
-                                         int iconIndex, bool perUser);
+[[nodiscard]] bool CreateDesktopShortcut(const char* linkName, const char* target, const char* iconPath, int iconIndex,
+                                         bool perUser);

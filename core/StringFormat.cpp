@@ -104,8 +104,7 @@ uint64_t WholePart(double magnitude)
 }
 
 template <class CharT>
-std::basic_string<CharT> RenderArgument(const typename BasicStringFormat<CharT>::Arg& arg,
-                                        const Placeholder<CharT>& p)
+std::basic_string<CharT> RenderArgument(const typename BasicStringFormat<CharT>::Arg& arg, const Placeholder<CharT>& p)
 {
     using String = std::basic_string<CharT>;
     int width = p.width;

@@ -20,9 +20,9 @@ public:
 
     struct Arg
     {
-        String m_text;          // kind 0
-        double m_value = 0.0;   // kind 1
-        int32_t m_kind = 0;     // 0 = text, 1 = number
+        String m_text;        // kind 0
+        double m_value = 0.0; // kind 1
+        int32_t m_kind = 0;   // 0 = text, 1 = number
     };
 
     BasicStringFormat() = default;

@@ -28,7 +28,7 @@ protected:
     KZ::Handle m_hThread;
     KZ::Handle m_hStopEvent; // auto-reset; exists while a thread runs
     CRITICAL_SECTION m_csThread;
-    bool m_bSuspended;   // set by derived classes that suspend the thread
+    bool m_bSuspended; // set by derived classes that suspend the thread
 
 private:
     static DWORD WINAPI ThreadProc(LPVOID param);

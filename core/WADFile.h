@@ -77,11 +77,11 @@ private:
     MemoryStream m_memory;
     ByteBuffer m_entryBuffer;
     std::string m_strFileName;
-    std::unique_ptr<WADEntry[]> m_entries; // the entries actually read, in archive order
-    uint32_t m_nRead = 0;                  // how many of them there are
-    uint32_t m_nCount = 0;                 // the count the directory declares
+    std::unique_ptr<WADEntry[]> m_entries;      // the entries actually read, in archive order
+    uint32_t m_nRead = 0;                       // how many of them there are
+    uint32_t m_nCount = 0;                      // the count the directory declares
     const unsigned char* m_pNameBase = nullptr; // what the names are views into
-    std::string m_namePool;                // names read from a stream that is not ours
+    std::string m_namePool;                     // names read from a stream that is not ours
 };
 
 // Whether an entry of this offset and size lies inside an archive of total bytes.

@@ -213,8 +213,8 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, DWORD key)
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
     void* bits = nullptr;
-    KZ::GdiObject<HBITMAP> pixels(CreateDIBSection(pixelsDC.Get(), reinterpret_cast<BITMAPINFO*>(&header),
-                                                   DIB_RGB_COLORS, &bits, nullptr, 0));
+    KZ::GdiObject<HBITMAP> pixels(
+        CreateDIBSection(pixelsDC.Get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!pixels.Get() || !bits)
         return nullptr;
     KZ::Selection intoPixels(pixelsDC.Get(), pixels.Get());

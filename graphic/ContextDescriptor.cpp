@@ -15,8 +15,7 @@ ContextDescriptor::ContextDescriptor() = default;
 ContextDescriptor::ContextDescriptor(const ImageData& source)
 {
     CreateData(source.GetWidth(), source.GetHeight(), source.GetFormat(), source.GetPitch());
-    if (m_data != nullptr && source.GetData() != nullptr)
-    {
+    if (m_data != nullptr && source.GetData() != nullptr) {
         // One block; both sizes are pitch x height, the smaller bounds a caller's odd pitch.
         const int64_t bytes = std::min(GetDataSize(), source.GetDataSize());
         if (bytes > 0)
@@ -28,8 +27,7 @@ ContextDescriptor::ContextDescriptor(const ImageData& source)
 ContextDescriptor::ContextDescriptor(const ContextDescriptor& source) : ImageData()
 {
     CreateData(source.GetWidth(), source.GetHeight(), source.GetFormat(), source.GetPitch());
-    if (m_data != nullptr && source.GetData() != nullptr && m_rowBytes > 0)
-    {
+    if (m_data != nullptr && source.GetData() != nullptr && m_rowBytes > 0) {
         for (int32_t i = 0; i < m_height; ++i)
             std::memcpy(RowAt(i), source.RowAt(i), static_cast<size_t>(m_rowBytes));
     }
@@ -98,8 +96,8 @@ bool ContextDescriptor::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t key
     return true;
 }
 
-bool ContextDescriptor::ConvertSelfToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,
-                                           int32_t x, int32_t y, int32_t w, int32_t h)
+bool ContextDescriptor::ConvertSelfToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x,
+                                           int32_t y, int32_t w, int32_t h)
 {
     return ConvertSelfTo(PixelFormatFromDepth(depth), pitch, keyFlag, keyRGB, x, y, w, h);
 }
@@ -112,14 +110,12 @@ ContextDescriptor* ContextDescriptor::ConvertTo(int32_t format, int32_t pitch, u
         w = m_width;
     if (h == 0)
         h = m_height;
-    if (!result->CreateData(w, h, format, pitch))
-    {
+    if (!result->CreateData(w, h, format, pitch)) {
         delete result;
         LogMessage("ContextDescriptor::ConvertTo: CreateData failed");
         return nullptr;
     }
-    if (!ConvertInto(result, keyFlag, keyRGB, x, y, w, h))
-    {
+    if (!ConvertInto(result, keyFlag, keyRGB, x, y, w, h)) {
         delete result;
         LogMessage("ContextDescriptor::ConvertTo: ConvertInto failed");
         return nullptr;
@@ -127,9 +123,8 @@ ContextDescriptor* ContextDescriptor::ConvertTo(int32_t format, int32_t pitch, u
     return result;
 }
 
-ContextDescriptor* ContextDescriptor::ConvertToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag,
-                                                     uint32_t keyRGB, int32_t x, int32_t y, int32_t w,
-                                                     int32_t h) const
+ContextDescriptor* ContextDescriptor::ConvertToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,
+                                                     int32_t x, int32_t y, int32_t w, int32_t h) const
 {
     return ConvertTo(PixelFormatFromDepth(depth), pitch, keyFlag, keyRGB, x, y, w, h);
 }
@@ -146,10 +141,8 @@ bool ContextDescriptor::ReplaceColor(uint32_t from, uint32_t to)
     // ImageData cannot read pixels below 8 bits; those depths read through their palette.
     const bool packed = m_depth < 8;
     bool matched = false;
-    for (int32_t x = 0; x < m_width; ++x)
-    {
-        for (int32_t y = 0; y < m_height; ++y)
-        {
+    for (int32_t x = 0; x < m_width; ++x) {
+        for (int32_t y = 0; y < m_height; ++y) {
             uint32_t argb = 0;
             if (!packed)
                 argb = GetPixelARGB(x, y);
@@ -157,8 +150,7 @@ bool ContextDescriptor::ReplaceColor(uint32_t from, uint32_t to)
                 argb = 0xFF000000u | m_routines.getPixelRGB(*this, x, y);
             else
                 continue;
-            if (argb == from)
-            {
+            if (argb == from) {
                 PutPixel(x, y, to);
                 matched = true;
             }
@@ -171,19 +163,30 @@ void ContextDescriptor::SetupFunctions()
 {
     m_routines = RoutinesForDepth(m_depth);
     int64_t row = -1;
-    switch (m_depth)
-    {
-    case 1: row = (static_cast<int64_t>(m_width) + 7) / 8; break;
-    case 4: row = (static_cast<int64_t>(m_width) + 1) / 2; break;
-    case 8: row = m_width; break;
+    switch (m_depth) {
+    case 1:
+        row = (static_cast<int64_t>(m_width) + 7) / 8;
+        break;
+    case 4:
+        row = (static_cast<int64_t>(m_width) + 1) / 2;
+        break;
+    case 8:
+        row = m_width;
+        break;
     case 15:
-    case 16: row = 2 * static_cast<int64_t>(m_width); break;
-    case 24: row = 3 * static_cast<int64_t>(m_width); break;
-    case 32: row = 4 * static_cast<int64_t>(m_width); break;
-    default: break;
+    case 16:
+        row = 2 * static_cast<int64_t>(m_width);
+        break;
+    case 24:
+        row = 3 * static_cast<int64_t>(m_width);
+        break;
+    case 32:
+        row = 4 * static_cast<int64_t>(m_width);
+        break;
+    default:
+        break;
     }
-    if (row >= 0)
-    {
+    if (row >= 0) {
         m_pitch = static_cast<int32_t>(row);
         m_rowBytes = static_cast<int32_t>(row);
     }
@@ -198,15 +201,19 @@ uint32_t ContextDescriptor::NearestPaletteIndex(uint32_t colour) const
 
 uint32_t ContextDescriptor::MapColor(uint32_t c) const
 {
-    switch (m_depth)
-    {
+    switch (m_depth) {
     case 1:
     case 4:
-    case 8: return NearestPaletteIndex(c);
-    case 15: return (c >> 19 & 0x1F) << 10 | (c >> 11 & 0x1F) << 5 | (c >> 3 & 0x1F);
-    case 16: return ((c >> 19) << 11 | (c >> 10 & 0x3F) << 5 | (c >> 3 & 0x1F)) & 0xFFFF;
-    case 24: return c & 0xFFFFFF;
-    default: return c; // 32 bits keep the top byte
+    case 8:
+        return NearestPaletteIndex(c);
+    case 15:
+        return (c >> 19 & 0x1F) << 10 | (c >> 11 & 0x1F) << 5 | (c >> 3 & 0x1F);
+    case 16:
+        return ((c >> 19) << 11 | (c >> 10 & 0x3F) << 5 | (c >> 3 & 0x1F)) & 0xFFFF;
+    case 24:
+        return c & 0xFFFFFF;
+    default:
+        return c; // 32 bits keep the top byte
     }
 }
 

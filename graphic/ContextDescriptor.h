@@ -34,8 +34,8 @@ public:
     ~ContextDescriptor() override;
 
     // Virtual slots after ImageData's.
-    bool ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x,
-                       int32_t y, int32_t w, int32_t h) override;
+    bool ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y, int32_t w,
+                       int32_t h) override;
     void AttachData(int32_t width, int32_t height, int32_t pitch, int32_t format, uint8_t* buffer) override;
     bool CreateData(int32_t width, int32_t height, int32_t format, int32_t pitch) override;
     // False for NULL, which changes nothing.
@@ -43,13 +43,13 @@ public:
     // The page shifted by its origin; a view wholly off the page or its clip is disabled.
     virtual bool AttachPage(GFXPage* page, const Palette* palette);
 
-    bool ConvertSelfToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x,
-                            int32_t y, int32_t w, int32_t h);
+    bool ConvertSelfToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
+                            int32_t w, int32_t h);
     // A new owning descriptor, the caller's; NULL with a log line on failure.
-    ContextDescriptor* ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x,
-                                 int32_t y, int32_t w, int32_t h) const;
-    ContextDescriptor* ConvertToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,
-                                      int32_t x, int32_t y, int32_t w, int32_t h) const;
+    ContextDescriptor* ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
+                                 int32_t w, int32_t h) const;
+    ContextDescriptor* ConvertToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x,
+                                      int32_t y, int32_t w, int32_t h) const;
     // Back to the state of a default descriptor's copy: no pixels, enabled, shared entries only.
     void Clear();
     // Every pixel whose 0xAARRGGBB reading equals from is put as to; true when any matched.
@@ -78,7 +78,7 @@ public:
     // the routine it needs is NULL for the depth.
     void PutPixel(int32_t x, int32_t y, uint32_t colour);
     void PutPixelNoClip(int32_t x, int32_t y, uint32_t colour); // coordinates inside the memory
-    uint32_t GetPixel(int32_t x, int32_t y) const;               // 0 outside the clip
+    uint32_t GetPixel(int32_t x, int32_t y) const;              // 0 outside the clip
     // Native values, bounded by width and height only (not the clip, not the disabled flag).
     void PutDirectPixel(int32_t x, int32_t y, uint32_t value);
     uint32_t GetDirectPixel(int32_t x, int32_t y) const;
@@ -86,8 +86,7 @@ public:
     // n pixels of row y to row y2 of dst (NULL: this descriptor), cut to both clips.
     void CopyRow(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, ContextDescriptor* dst);
     // Unclipped: the caller keeps both runs inside the memory.
-    void CopyRowKeyed(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, uint32_t key,
-                      ContextDescriptor* dst);
+    void CopyRowKeyed(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, uint32_t key, ContextDescriptor* dst);
     void FillAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t alpha);
     // Single pixels through the table, unclipped, on pixel pointers of this depth.
     void CopyPixel(uint8_t* dst, const uint8_t* src) const;
@@ -104,9 +103,8 @@ public:
     void Circle(int32_t cx, int32_t cy, int32_t r, uint32_t colour);
     void FillCircle(int32_t cx, int32_t cy, int32_t r, uint32_t colour);
     // Passes its arguments to the table's stretch routine (alpha on the 0..32 scale).
-    void StretchAlphaChannel(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy,
-                             int32_t dw, int32_t dh, int32_t alpha, ContextDescriptor* mask,
-                             ContextDescriptor* dst);
+    void StretchAlphaChannel(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
+                             int32_t dh, int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst);
 
     // ---- Declared here, built with the area copies (ContextDescriptorArea*.cpp). ----
     // Source = this descriptor, dst NULL = this one; formats are matched by converting the
@@ -116,24 +114,21 @@ public:
     void CopyArea(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
     void CopyAreaKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t key,
                        ContextDescriptor* dst);
-    void CopyAreaAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                          ContextDescriptor* dst);
-    void CopyAreaAdditiveKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                               uint32_t key, ContextDescriptor* dst);
+    void CopyAreaAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
+    void CopyAreaAdditiveKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t key,
+                               ContextDescriptor* dst);
     void CopyAreaAdditiveKeyedModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                                         uint32_t key, ContextDescriptor* dst, uint32_t modulation);
-    void CopyAreaMirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                          ContextDescriptor* dst);
-    void CopyAreaFlipped(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                         ContextDescriptor* dst);
+    void CopyAreaMirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
+    void CopyAreaFlipped(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
     Image* ToImage() const; // the caller's
 
     // ---- Declared here, built with the stretch and rotate blits (ContextDescriptorStretch*.cpp,
     // ContextDescriptorRotate*.cpp); their per-depth alpha stretches join RoutinesForDepth. ----
     void CopyAreaStretched(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
                            int32_t dh, ContextDescriptor* dst);
-    void CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy,
-                                int32_t dw, int32_t dh, uint32_t key, ContextDescriptor* dst);
+    void CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
+                                int32_t dh, uint32_t key, ContextDescriptor* dst);
     void RotateScale(int32_t cx, int32_t cy, float angle, float xscale, float yscale, ContextDescriptor* dst);
     void RotateScaleKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale, uint32_t key,
                           ContextDescriptor* dst);
@@ -141,11 +136,10 @@ public:
                           ContextDescriptor* dst);
     void RotateScaleAlphaMask(int32_t cx, int32_t cy, float angle, float xscale, float yscale, int32_t alpha,
                               ContextDescriptor* mask, ContextDescriptor* dst);
-    void RotateScaleAlphaMaskModulated(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
-                                       int32_t alpha, uint32_t modulation, ContextDescriptor* mask,
-                                       ContextDescriptor* dst);
-    void RotateScaleAdditiveKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
-                                  uint32_t key, ContextDescriptor* dst);
+    void RotateScaleAlphaMaskModulated(int32_t cx, int32_t cy, float angle, float xscale, float yscale, int32_t alpha,
+                                       uint32_t modulation, ContextDescriptor* mask, ContextDescriptor* dst);
+    void RotateScaleAdditiveKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale, uint32_t key,
+                                  ContextDescriptor* dst);
     void RotateScaleAdditiveKeyedModulated(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
                                            uint32_t key, uint32_t modulation, ContextDescriptor* dst);
 
@@ -157,28 +151,26 @@ public:
                             uint32_t key, ContextDescriptor* dst);
     void CopyAreaAlphaMask(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
                            ContextDescriptor* mask, ContextDescriptor* dst);
-    void CopyAreaAlphaMaskModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                                    int32_t alpha, uint32_t modulation, ContextDescriptor* mask,
-                                    ContextDescriptor* dst);
-    void CopyAreaMaskedModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                                 int32_t alpha, uint32_t modulation, ContextDescriptor* mask,
-                                 ContextDescriptor* dst);
+    void CopyAreaAlphaMaskModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
+                                    uint32_t modulation, ContextDescriptor* mask, ContextDescriptor* dst);
+    void CopyAreaMaskedModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
+                                 uint32_t modulation, ContextDescriptor* mask, ContextDescriptor* dst);
     // Called on the 8-bit alpha map.
     void FillAlphaMap(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t colour,
                       ContextDescriptor* dst);
     // The CopyAreaAlphaFn every table starts with (depths 1, 4, 8 and any other).
-    static void CopyAreaAlphaGeneric(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
-                                     int32_t dx, int32_t dy, int32_t alpha, ContextDescriptor* dst);
+    static void CopyAreaAlphaGeneric(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx,
+                                     int32_t dy, int32_t alpha, ContextDescriptor* dst);
 
     // ---- Declared here, built with the run-list copies (ContextDescriptorRunList*.cpp). ----
     // runList points to the run-list pointer (RunList encoding 2); NULL inside: nothing.
-    void CopyAreaCompressed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                            uint8_t** runList, ContextDescriptor* alphaSource, ContextDescriptor* dst);
+    void CopyAreaCompressed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint8_t** runList,
+                            ContextDescriptor* alphaSource, ContextDescriptor* dst);
     void CopyAreaCompressedModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                                      uint8_t** runList, uint32_t modulation, ContextDescriptor* alphaSource,
                                      ContextDescriptor* dst);
-    void CopyAreaModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
-                           uint32_t modulation, ContextDescriptor* dst);
+    void CopyAreaModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t modulation,
+                           ContextDescriptor* dst);
 
 protected:
     bool HasPixels() const { return m_data != nullptr; }
@@ -188,7 +180,7 @@ protected:
         return x >= m_clipLeft && x <= m_clipRight && y >= m_clipTop && y <= m_clipBottom;
     }
     void SetFullClip();
-    void SetViewDepth(int32_t depth); // depth, format from it, then SetupFunctions
+    void SetViewDepth(int32_t depth);  // depth, format from it, then SetupFunctions
     void TakeNewBuffer(int32_t pitch); // after ImageData made or attached a buffer
     void TakeImageKey(const Image& image);
     void BeginView(uint8_t* data, int32_t width, int32_t height, int32_t depth, const Palette* palette);

@@ -15,14 +15,12 @@ Image* ContextDescriptor::GetSubImage(int32_t x, int32_t y, int32_t w, int32_t h
     if (m_data == nullptr)
         return nullptr;
     // The Image keeps its size in 16 bits: a larger one would be cut while the copy is not.
-    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF)
-    {
+    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) {
         LogMessage("Fehler: ContextDescriptor.GetSubImage size %d x %d out of range", w, h);
         return nullptr;
     }
     auto* image = new Image(static_cast<uint16_t>(w), static_cast<uint16_t>(h), static_cast<uint8_t>(m_depth), 0, 0);
-    if (image->GetData() == nullptr)
-    {
+    if (image->GetData() == nullptr) {
         delete image;
         return nullptr;
     }
@@ -35,10 +33,10 @@ Image* ContextDescriptor::GetSubImage(int32_t x, int32_t y, int32_t w, int32_t h
     if (bytesPerPixel == 0 || count <= 0)
         return image;
     const int64_t shift = left - x; // pixels of the rectangle left of the descriptor
-    for (int64_t r = top; r <= bottom; ++r)
-    {
+    for (int64_t r = top; r <= bottom; ++r) {
         uint8_t* out = image->GetData() + ((r - y) * w + shift) * bytesPerPixel;
-        std::memcpy(out, RowAt(static_cast<int32_t>(r)) + left * bytesPerPixel, static_cast<size_t>(count * bytesPerPixel));
+        std::memcpy(out, RowAt(static_cast<int32_t>(r)) + left * bytesPerPixel,
+                    static_cast<size_t>(count * bytesPerPixel));
     }
     return image;
 }

@@ -13,8 +13,7 @@
 namespace KZ::Graphic {
 
 // Memory of someone else, enabled, with the palette when the depth is indexed.
-void ContextDescriptor::BeginView(uint8_t* data, int32_t width, int32_t height, int32_t depth,
-                                  const Palette* palette)
+void ContextDescriptor::BeginView(uint8_t* data, int32_t width, int32_t height, int32_t depth, const Palette* palette)
 {
     FreeOwnedData();
     m_disabled = 0;
@@ -30,8 +29,7 @@ void ContextDescriptor::BeginView(uint8_t* data, int32_t width, int32_t height, 
 // An Image with a run list marks its key transparent: the view takes the raw key.
 void ContextDescriptor::TakeImageKey(const Image& image)
 {
-    if (image.GetCompressList() != nullptr)
-    {
+    if (image.GetCompressList() != nullptr) {
         m_colourKey = image.GetColorKeyRGB(nullptr);
         m_hasColourKey = 1;
     }
@@ -49,8 +47,7 @@ ContextDescriptor::ContextDescriptor(Image* image, const Palette* palette)
     AttachImage(image, palette);
 }
 
-ContextDescriptor::ContextDescriptor(Image* image, int32_t x, int32_t y, int32_t w, int32_t h,
-                                     const Palette* palette)
+ContextDescriptor::ContextDescriptor(Image* image, int32_t x, int32_t y, int32_t w, int32_t h, const Palette* palette)
 {
     m_disabled = 0;
     if (image == nullptr)
@@ -65,14 +62,11 @@ ContextDescriptor::ContextDescriptor(Image* image, int32_t x, int32_t y, int32_t
     m_format = PixelFormatFromDepth(m_depth);
     const int32_t bytesPerPixel = GetBytesPerPixel();
     // The rectangle is cut to the Image; one outside it gives an empty, disabled view.
-    if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight || w <= 0 || h <= 0)
-    {
+    if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight || w <= 0 || h <= 0) {
         w = 0;
         h = 0;
         m_disabled = 1;
-    }
-    else
-    {
+    } else {
         // Below 8 bits no horizontal offset applies, so the view starts at column 0.
         const int32_t left = bytesPerPixel > 0 ? x : 0;
         w = std::min(w, imageWidth - left);
@@ -121,23 +115,20 @@ bool ContextDescriptor::AttachPage(GFXPage* page, const Palette* palette)
     const int32_t oy = page->GetOriginY();
     if (ox == 0 && oy == 0)
         return true;
-    if (ox < 0 || oy < 0 || ox >= pageWidth || oy >= pageHeight)
-    {
+    if (ox < 0 || oy < 0 || ox >= pageWidth || oy >= pageHeight) {
         // Pixels left of or above the page do not exist, and an origin at or past the far
         // edge leaves nothing: the view is empty and disabled, its data the page's.
         m_width = 0;
         m_height = 0;
         SetFullClip();
         m_disabled = 1;
-        if (ox < 0 || oy < 0)
-        {
+        if (ox < 0 || oy < 0) {
             LogMessage("Fehler: ContextDescriptor.AttachPage negative origin (%d,%d) refused", ox, oy);
             return false;
         }
         return true;
     }
-    if (oy + m_height < m_clipTop || ox + m_width < m_clipLeft)
-    {
+    if (oy + m_height < m_clipTop || ox + m_width < m_clipLeft) {
         m_disabled = 1;
         return true;
     }

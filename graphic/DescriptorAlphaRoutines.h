@@ -43,8 +43,9 @@ struct AlphaRoutines
         const int32_t s8 = static_cast<int32_t>(static_cast<uint32_t>(Px::Channel(s, C)) * 255u / m);
         const int32_t d8 = static_cast<int32_t>(static_cast<uint32_t>(Px::Channel(d, C)) * 255u / m);
         // Within 0..255 the sum is not negative either.
-        const int32_t v = a >= 0 && a <= 255 ? static_cast<int32_t>((static_cast<uint32_t>(s8 * a + d8 * (255 - a))) / 255u)
-                                             : (s8 * a + d8 * (255 - a)) / 255;
+        const int32_t v = a >= 0 && a <= 255
+                              ? static_cast<int32_t>((static_cast<uint32_t>(s8 * a + d8 * (255 - a))) / 255u)
+                              : (s8 * a + d8 * (255 - a)) / 255;
         return static_cast<uint32_t>(v >> narrow) << Px::Shift[C];
     }
 

@@ -30,8 +30,8 @@ int32_t HalfExtent(double p, double u)
 }
 
 // False when the box misses the destination's clip.
-bool SetUpRotate(const ContextDescriptor& source, const ContextDescriptor& dest, int32_t cx, int32_t cy,
-                 float angle, float xscale, float yscale, RotateWalk& w)
+bool SetUpRotate(const ContextDescriptor& source, const ContextDescriptor& dest, int32_t cx, int32_t cy, float angle,
+                 float xscale, float yscale, RotateWalk& w)
 {
     const float r = static_cast<float>(-static_cast<double>(angle) * 3.141592502593994 / 180.0);
     const double sinR = std::sin(r), cosR = std::cos(r); // the float overloads
@@ -57,28 +57,26 @@ bool SetUpRotate(const ContextDescriptor& source, const ContextDescriptor& dest,
     if (w.left > w.right || w.top > w.bottom)
         return false;
     const double dA = w.a, dB = w.b, dC = w.c, dE = w.e;
-    w.startX = WrapAdd(WrapAdd(WrapSub(TruncToInt32(halfW * 65536.0), TruncToInt32(dA * fcy + dC * fcx)),
-                               WrapMul(w.left, w.c)),
-                       WrapMul(w.top, w.a));
-    w.startY = WrapAdd(WrapAdd(WrapSub(TruncToInt32(halfH * 65536.0), TruncToInt32(dB * fcy + dE * fcx)),
-                               WrapMul(w.left, w.e)),
-                       WrapMul(w.top, w.b));
+    w.startX = WrapAdd(
+        WrapAdd(WrapSub(TruncToInt32(halfW * 65536.0), TruncToInt32(dA * fcy + dC * fcx)), WrapMul(w.left, w.c)),
+        WrapMul(w.top, w.a));
+    w.startY = WrapAdd(
+        WrapAdd(WrapSub(TruncToInt32(halfH * 65536.0), TruncToInt32(dB * fcy + dE * fcx)), WrapMul(w.left, w.e)),
+        WrapMul(w.top, w.b));
     return true;
 }
 
 // The box walked on a prepared destination: work(X, Y, ix, iy) for each sample inside the source.
 template <class Work>
-void Rotate(const ContextDescriptor& source, ContextDescriptor* d, int32_t cx, int32_t cy, float angle,
-            float xscale, float yscale, Work&& work)
+void Rotate(const ContextDescriptor& source, ContextDescriptor* d, int32_t cx, int32_t cy, float angle, float xscale,
+            float yscale, Work&& work)
 {
     RotateWalk w;
     if (d == nullptr || !SetUpRotate(source, *d, cx, cy, angle, xscale, yscale, w))
         return;
-    for (int32_t y = w.top; y <= w.bottom; ++y)
-    {
+    for (int32_t y = w.top; y <= w.bottom; ++y) {
         int32_t sx = w.startX, sy = w.startY;
-        for (int32_t x = w.left; x <= w.right; ++x, sx = WrapAdd(sx, w.c), sy = WrapAdd(sy, w.e))
-        {
+        for (int32_t x = w.left; x <= w.right; ++x, sx = WrapAdd(sx, w.c), sy = WrapAdd(sy, w.e)) {
             const int32_t ix = sx >> 16, iy = sy >> 16;
             if (ix >= 0 && ix < source.GetWidth() && iy >= 0 && iy < source.GetHeight())
                 work(x, y, ix, iy);
@@ -113,16 +111,25 @@ void ContextDescriptor::RotateScale(int32_t cx, int32_t cy, float angle, float x
     if (m_routines.copyPixel == nullptr)
         return;
     switch (GetBytesPerPixel()) {
-    case 1: RotateCopy<1>(*this, d, cx, cy, angle, xscale, yscale); break;
-    case 2: RotateCopy<2>(*this, d, cx, cy, angle, xscale, yscale); break;
-    case 3: RotateCopy<3>(*this, d, cx, cy, angle, xscale, yscale); break;
-    case 4: RotateCopy<4>(*this, d, cx, cy, angle, xscale, yscale); break;
-    default: break; // the depths with a CopyPixelFn have 1 to 4 bytes
+    case 1:
+        RotateCopy<1>(*this, d, cx, cy, angle, xscale, yscale);
+        break;
+    case 2:
+        RotateCopy<2>(*this, d, cx, cy, angle, xscale, yscale);
+        break;
+    case 3:
+        RotateCopy<3>(*this, d, cx, cy, angle, xscale, yscale);
+        break;
+    case 4:
+        RotateCopy<4>(*this, d, cx, cy, angle, xscale, yscale);
+        break;
+    default:
+        break; // the depths with a CopyPixelFn have 1 to 4 bytes
     }
 }
 
-void ContextDescriptor::RotateScaleKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
-                                         uint32_t key, ContextDescriptor* dst)
+void ContextDescriptor::RotateScaleKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale, uint32_t key,
+                                         ContextDescriptor* dst)
 {
     ContextDescriptor* d = PrepareTransform(*this, dst);
     const uint32_t native = MapColor(key); // after matching: the key in the converted format
@@ -132,8 +139,8 @@ void ContextDescriptor::RotateScaleKeyed(int32_t cx, int32_t cy, float angle, fl
     });
 }
 
-void ContextDescriptor::RotateScaleAlpha(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
-                                         int32_t alpha, ContextDescriptor* dst)
+void ContextDescriptor::RotateScaleAlpha(int32_t cx, int32_t cy, float angle, float xscale, float yscale, int32_t alpha,
+                                         ContextDescriptor* dst)
 {
     ContextDescriptor* d = PrepareTransform(*this, dst);
     Rotate(*this, d, cx, cy, angle, xscale, yscale, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
@@ -147,9 +154,9 @@ void ContextDescriptor::RotateScaleAlphaMask(int32_t cx, int32_t cy, float angle
     RotateScaleAlphaMaskModulated(cx, cy, angle, xscale, yscale, alpha, 0xFFFFFFFF, mask, dst);
 }
 
-void ContextDescriptor::RotateScaleAlphaMaskModulated(int32_t cx, int32_t cy, float angle, float xscale,
-                                                      float yscale, int32_t alpha, uint32_t modulation,
-                                                      ContextDescriptor* mask, ContextDescriptor* dst)
+void ContextDescriptor::RotateScaleAlphaMaskModulated(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
+                                                      int32_t alpha, uint32_t modulation, ContextDescriptor* mask,
+                                                      ContextDescriptor* dst)
 {
     // The mask is read at source coordinates; outside its own pixels it reads as 0.
     if (alpha == 0 || mask == nullptr || mask->GetDepth() != 8)

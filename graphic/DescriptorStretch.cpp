@@ -48,8 +48,8 @@ int32_t TruncToInt32(double v)
     return static_cast<int32_t>(v);
 }
 
-bool SetUpStretch(const ContextDescriptor& dest, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx,
-                  int32_t dy, int32_t dw, int32_t dh, StretchWalk& walk)
+bool SetUpStretch(const ContextDescriptor& dest, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy,
+                  int32_t dw, int32_t dh, StretchWalk& walk)
 {
     // No columns or rows: and no scale to divide by.
     if (dw <= 0 || dh <= 0)
@@ -63,13 +63,11 @@ bool SetUpStretch(const ContextDescriptor& dest, int32_t sx, int32_t sy, int32_t
     walk.startY = 0;
     walk.left = dx;
     walk.top = dy;
-    if (dx < clip.left)
-    {
+    if (dx < clip.left) {
         walk.startX = WrapMul(WrapSub(clip.left, dx), walk.stepX);
         walk.left = clip.left;
     }
-    if (dy < clip.top)
-    {
+    if (dy < clip.top) {
         walk.startY = WrapMul(WrapSub(clip.top, dy), walk.stepY);
         walk.top = clip.top;
     }
@@ -96,19 +94,26 @@ void ContextDescriptor::CopyAreaStretched(int32_t sx, int32_t sy, int32_t sw, in
     StretchWalk walk;
     if (d == nullptr || m_routines.copyPixel == nullptr || !SetUpStretch(*d, sx, sy, sw, sh, dx, dy, dw, dh, walk))
         return;
-    switch (GetBytesPerPixel())
-    {
-    case 1: StretchCopy<1>(*this, *d, walk); break;
-    case 2: StretchCopy<2>(*this, *d, walk); break;
-    case 3: StretchCopy<3>(*this, *d, walk); break;
-    case 4: StretchCopy<4>(*this, *d, walk); break;
-    default: break; // the depths with a CopyPixelFn have 1 to 4 bytes
+    switch (GetBytesPerPixel()) {
+    case 1:
+        StretchCopy<1>(*this, *d, walk);
+        break;
+    case 2:
+        StretchCopy<2>(*this, *d, walk);
+        break;
+    case 3:
+        StretchCopy<3>(*this, *d, walk);
+        break;
+    case 4:
+        StretchCopy<4>(*this, *d, walk);
+        break;
+    default:
+        break; // the depths with a CopyPixelFn have 1 to 4 bytes
     }
 }
 
-void ContextDescriptor::CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx,
-                                               int32_t dy, int32_t dw, int32_t dh, uint32_t key,
-                                               ContextDescriptor* dst)
+void ContextDescriptor::CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy,
+                                               int32_t dw, int32_t dh, uint32_t key, ContextDescriptor* dst)
 {
     ContextDescriptor* d = PrepareTransform(*this, dst);
     StretchWalk walk;

@@ -50,16 +50,14 @@ void WalkStretchAxis(int32_t lo, int32_t hi, int32_t start, int32_t step, int32_
     // all inside, and the walk needs no test per pixel.
     const int64_t last = start + (int64_t{hi} - lo) * step;
     const int64_t first = origin + (int64_t{start} >> 16), end = origin + (last >> 16);
-    if (step >= 0 && last <= INT32_MAX && first >= 0 && end < limit)
-    {
+    if (step >= 0 && last <= INT32_MAX && first >= 0 && end < limit) {
         int32_t p = start;
         for (int32_t d = lo; d <= hi; ++d, p += step)
             f(d, origin + (p >> 16));
         return;
     }
     int32_t p = start;
-    for (int32_t d = lo; d <= hi; ++d, p = WrapAdd(p, step))
-    {
+    for (int32_t d = lo; d <= hi; ++d, p = WrapAdd(p, step)) {
         const int32_t i = WrapAdd(origin, p >> 16);
         if (i >= 0 && i < limit)
             f(d, i);
@@ -97,9 +95,9 @@ ContextDescriptor* PrepareTransform(ContextDescriptor& source, ContextDescriptor
 template <class Px>
 struct StretchRoutines
 {
-    static void StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                                    int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t alpha,
-                                    ContextDescriptor* mask, ContextDescriptor* dst);
+    static void StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx,
+                                    int32_t dy, int32_t dw, int32_t dh, int32_t alpha, ContextDescriptor* mask,
+                                    ContextDescriptor* dst);
 };
 
 } // namespace KZ::Graphic

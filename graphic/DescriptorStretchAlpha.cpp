@@ -13,13 +13,10 @@ namespace {
 template <class Px>
 void BlendThirtyTwo(uint8_t* d, const uint8_t* s, uint32_t u)
 {
-    if constexpr (Px::Bytes == 2)
-    {
+    if constexpr (Px::Bytes == 2) {
         const uint32_t r = Spread555(Px::Load(s)) * u + Spread555(Px::Load(d)) * (32 - u);
         Px::Store(d, ((r & 0x3E000000) >> 15) + ((r & 0xF8000) >> 10) + ((r & 0x3E0) >> 5));
-    }
-    else
-    {
+    } else {
         for (int i = 0; i < 3; ++i)
             d[i] = static_cast<uint8_t>((u * s[i] + (32 - u) * d[i]) >> 5);
     }
@@ -34,9 +31,9 @@ bool MaskFits(const ContextDescriptor& source, const ContextDescriptor* mask)
 } // namespace
 
 template <class Px>
-void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw,
-                                              int32_t sh, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
-                                              int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst)
+void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                              int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t alpha,
+                                              ContextDescriptor* mask, ContextDescriptor* dst)
 {
     if (!MaskFits(self, mask))
         return;
@@ -45,8 +42,7 @@ void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t s
         return;
     // Matching may have changed the source's depth: its pixels are now blended by the
     // routine of the new depth, or not at all when that depth has none.
-    if (self.GetDepth() != Px::Depth)
-    {
+    if (self.GetDepth() != Px::Depth) {
         const RoutineTable::StretchAlphaChannelFn fn = self.GetRoutines().stretchAlphaChannel;
         if (fn != nullptr && fn != &StretchRoutines<Px>::StretchAlphaChannel)
             fn(self, sx, sy, sw, sh, dx, dy, dw, dh, alpha, mask, dst);
@@ -58,8 +54,7 @@ void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t s
     WalkStretch(self, walk, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
         const int32_t u = mask->RowAt(iy)[ix] * alpha / 255;
         if (u != 0)
-            BlendThirtyTwo<Px>(d->RowAt(y) + x * Px::Bytes, self.RowAt(iy) + ix * Px::Bytes,
-                               static_cast<uint32_t>(u));
+            BlendThirtyTwo<Px>(d->RowAt(y) + x * Px::Bytes, self.RowAt(iy) + ix * Px::Bytes, static_cast<uint32_t>(u));
     });
 }
 

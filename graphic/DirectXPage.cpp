@@ -23,7 +23,7 @@ constexpr UINT kErrorBoxTimeoutMs = 30000;
 struct SharedDirectDraw
 {
     IDirectDraw* directDraw = nullptr;
-    uint8_t created = 0;          // a construction has tried DirectDrawCreate
+    uint8_t created = 0;           // a construction has tried DirectDrawCreate
     DirectXPage* holder = nullptr; // the page whose surfaces exist
 };
 
@@ -98,10 +98,10 @@ DirectXPage::DirectXPage()
     if (shared.created)
         return;
     const HRESULT result = GetDirectDrawSeam().create(&shared.directDraw);
-    if (FAILED(result))
-    {
+    if (FAILED(result)) {
         shared.directDraw = nullptr;
-        LogMessage("Fehler: DirectXPage.DirectXPage DirectDrawCreate failed (%08lX).", static_cast<unsigned long>(result));
+        LogMessage("Fehler: DirectXPage.DirectXPage DirectDrawCreate failed (%08lX).",
+                   static_cast<unsigned long>(result));
         GetDirectDrawSeam().showError(kCreateFailedText, kCreateFailedCaption);
     }
     shared.created = 1;
@@ -142,8 +142,7 @@ void DirectXPage::ReleaseSurfaces()
 
 bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
 {
-    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
-    {
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
         LogMessage("Fehler: DirectXPage.Create Unsupported Bit Depth.");
         return false;
     }
@@ -152,8 +151,7 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
     if (!directDraw)
         return false;
     // Destroying a page ends the shared object, so a second page's surfaces would dangle.
-    if (shared.holder && shared.holder != this)
-    {
+    if (shared.holder && shared.holder != this) {
         LogMessage("Fehler: DirectXPage.Create Another page holds the display.");
         return false;
     }
@@ -161,8 +159,7 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
 
     if (FAILED(directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)))
         return false;
-    if (FAILED(directDraw->SetDisplayMode(width, height, depth)))
-    {
+    if (FAILED(directDraw->SetDisplayMode(width, height, depth))) {
         EndExclusive(window, false);
         return false;
     }
@@ -171,8 +168,7 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
     desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
     desc.dwBackBufferCount = 1;
-    if (FAILED(directDraw->CreateSurface(&desc, &m_front, nullptr)))
-    {
+    if (FAILED(directDraw->CreateSurface(&desc, &m_front, nullptr))) {
         m_front = nullptr;
         EndExclusive(window, true);
         return false;
@@ -182,16 +178,14 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
     DDCAPS_DX3 caps = {};
     caps.dwSize = sizeof caps;
     if (FAILED(m_front->GetAttachedSurface(&backCaps, &m_back)) ||
-        FAILED(directDraw->GetCaps(reinterpret_cast<DDCAPS*>(&caps), nullptr)))
-    {
+        FAILED(directDraw->GetCaps(reinterpret_cast<DDCAPS*>(&caps), nullptr))) {
         ReleaseSurfaces();
         EndExclusive(window, true);
         return false;
     }
 
     uint32_t flags = kSurfaceLockRequired; // at every depth: the pixels exist only while locked
-    if (depth == 15 || depth == 16)
-    {
+    if (depth == 15 || depth == 16) {
         DDSURFACEDESC mode = {};
         mode.dwSize = sizeof mode;
         directDraw->GetDisplayMode(&mode);
@@ -206,16 +200,14 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
         return true;
 
     PALETTEENTRY entries[256];
-    for (int i = 0; i < 256; ++i)
-    {
+    for (int i = 0; i < 256; ++i) {
         m_colours[3 * i] = static_cast<uint8_t>(i);
         m_colours[3 * i + 1] = 0;
         m_colours[3 * i + 2] = static_cast<uint8_t>(i);
         entries[i] = PALETTEENTRY{static_cast<BYTE>(i), 0, static_cast<BYTE>(i), 0};
     }
     if (FAILED(directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &m_ddPalette, nullptr)) ||
-        FAILED(m_front->SetPalette(m_ddPalette)))
-    {
+        FAILED(m_front->SetPalette(m_ddPalette))) {
         CloseWindow(window);
         return false;
     }
@@ -226,11 +218,9 @@ bool DirectXPage::Destroy()
 {
     SharedDirectDraw& shared = Shared();
     // While another page holds surfaces the shared object stays, or they would dangle.
-    if (!shared.holder || shared.holder == this)
-    {
+    if (!shared.holder || shared.holder == this) {
         ReleaseSurfaces(); // before the object they belong to
-        if (shared.directDraw)
-        {
+        if (shared.directDraw) {
             shared.directDraw->SetCooperativeLevel(PageWindow(), DDSCL_NORMAL);
             shared.directDraw->RestoreDisplayMode();
             shared.directDraw->Release();
@@ -247,8 +237,7 @@ bool DirectXPage::RestoreSurfaces(const char* backFailureText)
 {
     if (FAILED(m_front->Restore()))
         return false;
-    if (FAILED(m_back->Restore()))
-    {
+    if (FAILED(m_back->Restore())) {
         LogMessage("%s", backFailureText);
         return false;
     }
@@ -258,8 +247,7 @@ bool DirectXPage::RestoreSurfaces(const char* backFailureText)
 template <typename Operation>
 HRESULT DirectXPage::RetryLost(Operation operation, const char* backFailureText)
 {
-    for (;;)
-    {
+    for (;;) {
         const HRESULT result = operation();
         if (result == DDERR_WASSTILLDRAWING)
             continue;
@@ -281,8 +269,7 @@ bool DirectXPage::GFXBegin()
     const HRESULT result = RetryLost([&] { return m_back->Lock(&whole, &desc, 0, nullptr); }, kBeginRestoreText);
     if (result == DDERR_SURFACELOST)
         return false; // could not be restored
-    if (FAILED(result))
-    {
+    if (FAILED(result)) {
         LogMessage("Fehler: DirectXPage.GFXBegin Irgendwas ist nicht in Ordnung.");
         return false;
     }
@@ -294,8 +281,7 @@ bool DirectXPage::GFXBegin()
 
 bool DirectXPage::GFXEnd()
 {
-    if (m_locked)
-    {
+    if (m_locked) {
         m_back->Unlock(nullptr);
         m_locked = 0;
         SetData(nullptr); // no drawing into memory that is no longer ours
@@ -305,8 +291,7 @@ bool DirectXPage::GFXEnd()
 
 void DirectXPage::AcquireLock()
 {
-    if (m_locked)
-    {
+    if (m_locked) {
         m_pageLockState = 1;
         return;
     }
@@ -323,11 +308,9 @@ void DirectXPage::ReleaseLock()
 
 bool DirectXPage::GFXUpdate()
 {
-    if (m_paletteChanged)
-    {
+    if (m_paletteChanged) {
         m_paletteChanged = 0;
-        if (m_ddPalette)
-        {
+        if (m_ddPalette) {
             PALETTEENTRY entries[256];
             for (int i = 0; i < 256; ++i)
                 entries[i] = PALETTEENTRY{m_colours[3 * i], m_colours[3 * i + 1], m_colours[3 * i + 2], 0};

@@ -36,16 +36,22 @@ namespace {
 // depth without pixels of its own.
 int32_t RowBytes(int32_t width, int32_t depth)
 {
-    switch (depth)
-    {
-    case 1: return (width + 7) / 8;
-    case 4: return (width + 1) / 2;
-    case 8: return width;
+    switch (depth) {
+    case 1:
+        return (width + 7) / 8;
+    case 4:
+        return (width + 1) / 2;
+    case 8:
+        return width;
     case 15:
-    case 16: return width * 2;
-    case 24: return width * 3;
-    case 32: return width * 4;
-    default: return -1;
+    case 16:
+        return width * 2;
+    case 24:
+        return width * 3;
+    case 32:
+        return width * 4;
+    default:
+        return -1;
     }
 }
 
@@ -71,8 +77,7 @@ void GFXPage::SelectBitmap()
 
 bool GFXPage::ReleaseGdi()
 {
-    if (m_bitmap)
-    {
+    if (m_bitmap) {
         if (m_dc && m_replacedBitmap)
             SelectObject(m_dc, m_replacedBitmap);
         DeleteObject(m_bitmap);
@@ -96,8 +101,7 @@ bool GFXPage::ReleaseGdi()
 
 void GFXPage::SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    if (left == -1 && top == -1 && right == -1 && bottom == -1)
-    {
+    if (left == -1 && top == -1 && right == -1 && bottom == -1) {
         m_clipLeft = 0;
         m_clipTop = 0;
         m_clipRight = m_width - 1;
@@ -157,36 +161,45 @@ void GFXPage::SetBitmap(HBITMAP bitmap)
 uint32_t GFXPage::MakeColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
 {
     const uint32_t r = red, g = green, b = blue;
-    switch (m_depth)
-    {
-    case 15: return ((r & 0x1F) << 10) + ((g & 0x1F) << 5) + (b & 0x1F);
-    case 16: return ((r & 0x1F) << 11) + ((g & 0x3F) << 5) + (b & 0x1F);
-    case 24: return (r << 16) + (g << 8) + b;
-    case 32: return (static_cast<uint32_t>(alpha) << 24) + (r << 16) + (g << 8) + b;
-    default: return 0;
+    switch (m_depth) {
+    case 15:
+        return ((r & 0x1F) << 10) + ((g & 0x1F) << 5) + (b & 0x1F);
+    case 16:
+        return ((r & 0x1F) << 11) + ((g & 0x3F) << 5) + (b & 0x1F);
+    case 24:
+        return (r << 16) + (g << 8) + b;
+    case 32:
+        return (static_cast<uint32_t>(alpha) << 24) + (r << 16) + (g << 8) + b;
+    default:
+        return 0;
     }
 }
 
 uint32_t GFXPage::MakeColor8(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
 {
     const uint32_t r = red, g = green, b = blue;
-    switch (m_depth)
-    {
-    case 15: return ((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3);
-    case 16: return ((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3);
-    default: return MakeColor(red, green, blue, alpha);
+    switch (m_depth) {
+    case 15:
+        return ((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3);
+    case 16:
+        return ((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3);
+    default:
+        return MakeColor(red, green, blue, alpha);
     }
 }
 
 uint32_t GFXPage::MapColor(uint32_t colour) const
 {
-    switch (m_depth)
-    {
-    case 15: return ((colour & 0xF80000) >> 9) + ((colour & 0xF800) >> 6) + ((colour & 0xF8) >> 3);
-    case 16: return ((colour & 0xF80000) >> 8) + ((colour & 0xFC00) >> 5) + ((colour & 0xF8) >> 3);
+    switch (m_depth) {
+    case 15:
+        return ((colour & 0xF80000) >> 9) + ((colour & 0xF800) >> 6) + ((colour & 0xF8) >> 3);
+    case 16:
+        return ((colour & 0xF80000) >> 8) + ((colour & 0xFC00) >> 5) + ((colour & 0xF8) >> 3);
     case 24:
-    case 32: return colour;
-    default: return 0;
+    case 32:
+        return colour;
+    default:
+        return 0;
     }
 }
 

@@ -10,8 +10,7 @@ namespace KZ::Graphic {
 
 bool GFXPage::StartShape(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, bool noOrigin) const
 {
-    if (!noOrigin)
-    {
+    if (!noOrigin) {
         Translate(x1, y1);
         Translate(x2, y2);
     }
@@ -49,8 +48,7 @@ void GFXPage::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t valu
         return;
     int code1 = ClipCode(x1, y1);
     int code2 = ClipCode(x2, y2);
-    while (code1 | code2)
-    {
+    while (code1 | code2) {
         if (code1 & code2)
             return;
         const bool first = code1 != 0;
@@ -58,34 +56,24 @@ void GFXPage::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t valu
         const int32_t dx = x2 - x1;
         const int32_t dy = y2 - y1;
         int32_t x, y;
-        if (code & 1)
-        {
+        if (code & 1) {
             y = m_clipBottom;
             x = Interpolate(x1, dx, m_clipBottom - y1, dy);
-        }
-        else if (code & 2)
-        {
+        } else if (code & 2) {
             y = m_clipTop;
             x = Interpolate(x1, dx, m_clipTop - y1, dy);
-        }
-        else if (code & 8)
-        {
+        } else if (code & 8) {
             x = m_clipRight;
             y = Interpolate(y1, dy, m_clipRight - x1, dx);
-        }
-        else
-        {
+        } else {
             x = m_clipLeft;
             y = Interpolate(y1, dy, m_clipLeft - x1, dx);
         }
-        if (first)
-        {
+        if (first) {
             x1 = x;
             y1 = y;
             code1 = ClipCode(x1, y1);
-        }
-        else
-        {
+        } else {
             x2 = x;
             y2 = y;
             code2 = ClipCode(x2, y2);
@@ -155,8 +143,7 @@ void GFXPage::WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32
         return;
     if (fill)
         LineUnclipped(cx - rx, cy, cx + rx, cy, value, false);
-    else
-    {
+    else {
         PutPixel(cx + rx, cy, value, false);
         PutPixel(cx - rx, cy, value, false);
     }
@@ -168,30 +155,24 @@ void GFXPage::WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32
     T err = Steps::Mul(rx, ry2);
     T stepX = Steps::Mul(Steps::Mul(2, rx), ry2);
     T stepY = 0;
-    for (int32_t x = rx; x > 0;)
-    {
-        if (err > 0)
-        {
+    for (int32_t x = rx; x > 0;) {
+        if (err > 0) {
             ++down;
             --up;
             stepY = Steps::Add(stepY, a2);
             err = Steps::Add(err, -stepY);
         }
-        if (err <= 0)
-        {
+        if (err <= 0) {
             --x;
             ++left;
             --right;
             stepX = Steps::Add(stepX, -b2);
             err = Steps::Add(err, stepX);
         }
-        if (fill)
-        {
+        if (fill) {
             LineUnclipped(left, down, right, down, value, false);
             LineUnclipped(left, up, right, up, value, false);
-        }
-        else
-        {
+        } else {
             PutPixel(left, down, value, false);
             PutPixel(left, up, value, false);
             PutPixel(right, down, value, false);

@@ -24,8 +24,8 @@ public:
     static constexpr uint64_t kMaxDataSize = 256ull * 1024 * 1024;
 
     Image();
-    explicit Image(const char* path);   // empty, then Load
-    explicit Image(IIOStream& stream);  // empty, then LoadFromStream
+    explicit Image(const char* path);  // empty, then Load
+    explicit Image(IIOStream& stream); // empty, then LoadFromStream
     Image(uint16_t width, uint16_t height, uint8_t depth, uint32_t extra, uint32_t colorKey);
     Image(const Image& image);
     explicit Image(const Image* image);
@@ -59,9 +59,9 @@ public:
     // Own image file (types 1, 5, 6, 7). Handles are used at their position, never closed.
     bool Load(const char* path);
     bool LoadFromHandle(HANDLE file);
-    bool LoadFromStream(IIOStream& stream); // closes the stream once its state was good
-    bool LoadAt(HANDLE file, uint8_t depth); // width, height, key and pixels
-    bool LoadBTN(const char* path, uint8_t depth);  // depth 16 is read as 15
+    bool LoadFromStream(IIOStream& stream);        // closes the stream once its state was good
+    bool LoadAt(HANDLE file, uint8_t depth);       // width, height, key and pixels
+    bool LoadBTN(const char* path, uint8_t depth); // depth 16 is read as 15
     bool LoadBTNAt(HANDLE file, uint8_t depth);
     bool LoadTGA(const char* path); // uncompressed 8, 15, 16, 24 and 32 bits
     // Type 1, 5 (run list), 6 (palette) or 7 (both). A short write is a failure.
@@ -106,7 +106,12 @@ public:
     static void PutAlphaSector(uint8_t* page, const uint8_t* alpha, uint32_t bytes, uint32_t colour, uint8_t depth);
 
 private:
-    enum class GetResult { Copied, NothingOverlaps, Failed };
+    enum class GetResult
+    {
+        Copied,
+        NothingOverlaps,
+        Failed
+    };
     GetResult CopyFromPage(GFXPage* page, int32_t x, int32_t y);
     bool Allocate(uint16_t width, uint16_t height, uint8_t depth, uint32_t extra, uint32_t colorKey);
     void CopyFrom(const Image& image);

@@ -22,8 +22,8 @@ public:
     // Virtual slots, in this order.
     virtual ~ImageData();
     // Converts the rectangle (w = 0: width, h = 0: height) in place; unchanged on failure.
-    virtual bool ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,
-                               int32_t x, int32_t y, int32_t w, int32_t h);
+    virtual bool ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
+                               int32_t w, int32_t h);
     // Uses the caller's buffer (pitch 0: the tight row size); palette and key are kept.
     virtual void AttachData(int32_t width, int32_t height, int32_t pitch, int32_t format, uint8_t* buffer);
     // Owned, zero-filled pitch x height bytes (pitch 0: tight); indexed formats get a
@@ -33,12 +33,12 @@ public:
     // Converts the rectangle (x, y, w, h) of this object into target, which already holds
     // memory of its format for w x h pixels at its pitch. keyFlag 0: no colour key.
     // A rectangle outside this object or the target fails with a log line, untouched.
-    bool ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
-                     int32_t w, int32_t h) const;
+    bool ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y, int32_t w,
+                     int32_t h) const;
     // A new object of the format (pitch 0: the format's row size for this width), owned by
     // the caller; NULL on failure.
-    ImageData* ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x,
-                         int32_t y, int32_t w, int32_t h) const;
+    ImageData* ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
+                         int32_t w, int32_t h) const;
 
     uint8_t* GetData() const { return m_data; }
     int32_t GetWidth() const { return m_width; }

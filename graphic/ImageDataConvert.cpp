@@ -113,11 +113,26 @@ void Walk(const RowJob& job, const ConvertContext& c)
 // Rules by pair. Names read "source rule": the source is where the value came from.
 
 // Indexed sources (the value is an index into the working palette).
-void IndexTo555(uint32_t p, uint8_t* d, const ConvertContext& c) { Store16(d, To555(c.colours[p])); }
-void IndexTo565(uint32_t p, uint8_t* d, const ConvertContext& c) { Store16(d, To565(c.colours[p])); }
-void IndexToBGR(uint32_t p, uint8_t* d, const ConvertContext& c) { StoreBGR(d, c.colours[p]); }
-void IndexToOpaque32(uint32_t p, uint8_t* d, const ConvertContext& c) { Store32(d, c.colours[p] | 0xFF000000u); }
-void IndexToIndex(uint32_t p, uint8_t* d, const ConvertContext&) { d[0] = static_cast<uint8_t>(p); }
+void IndexTo555(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    Store16(d, To555(c.colours[p]));
+}
+void IndexTo565(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    Store16(d, To565(c.colours[p]));
+}
+void IndexToBGR(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    StoreBGR(d, c.colours[p]);
+}
+void IndexToOpaque32(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    Store32(d, c.colours[p] | 0xFF000000u);
+}
+void IndexToIndex(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    d[0] = static_cast<uint8_t>(p);
+}
 void IndexTo1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     uint32_t v = To555(c.colours[p]);
@@ -125,7 +140,10 @@ void IndexTo1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 }
 
 // 5-5-5 words (ARGB1555, RGB555).
-void Zero555Key(uint32_t p, uint8_t* d, const ConvertContext& c) { Store16(d, (p & 0x7FFF) == c.key555 ? 0 : p); }
+void Zero555Key(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    Store16(d, (p & 0x7FFF) == c.key555 ? 0 : p);
+}
 void A1555To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     Store16(d, (p & 0x7FFF) == c.key555 ? 0 : p | 0x8000);
@@ -135,12 +153,18 @@ void A1555To565(uint32_t p, uint8_t* d, const ConvertContext& c)
     bool clear = !(p & 0x8000) || (p & 0x7FFF) == c.key555;
     Store16(d, clear ? 0 : From555To565(p));
 }
-void R555To565(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, From555To565(p)); }
+void R555To565(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, From555To565(p));
+}
 void R555To4444(uint32_t p, uint8_t* d, const ConvertContext&)
 {
     Store16(d, 0xF000 | (p & 0x7800) >> 3 | (p & 0x3C0) >> 2 | (p & 0x1E) >> 1);
 }
-void R555ToBGR(uint32_t p, uint8_t* d, const ConvertContext&) { StoreBGR(d, RGB555ToRGB(p)); }
+void R555ToBGR(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    StoreBGR(d, RGB555ToRGB(p));
+}
 // With a key a key pixel gets only its first byte written, 0.
 bool R555KeyPixel(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
@@ -168,7 +192,10 @@ void R555To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 }
 
 // 5-6-5 words.
-void R565To555(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, From565To555(p)); }
+void R565To555(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, From565To555(p));
+}
 void R565To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     if (c.keyed && p == c.key565)
@@ -177,15 +204,27 @@ void R565To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 }
 
 // Colour words (RGB888 loaded as 0x00RRGGBB, XRGB8888, ARGB8888).
-void RgbTo565(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, To565(p)); }
-void RgbTo555(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, To555(p)); }
-void RgbToBGR(uint32_t p, uint8_t* d, const ConvertContext&) { StoreBGR(d, p); }
+void RgbTo565(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, To565(p));
+}
+void RgbTo555(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, To555(p));
+}
+void RgbToBGR(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    StoreBGR(d, p);
+}
 void R888To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     uint32_t v = To555(p);
     Store16(d, v == c.key555 ? v : v | 0x8000);
 }
-void R888ToX32(uint32_t p, uint8_t* d, const ConvertContext&) { Store32(d, p | 0xFF000000u); }
+void R888ToX32(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store32(d, p | 0xFF000000u);
+}
 void R888ToA32(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     if (c.keyed)
@@ -205,23 +244,41 @@ void Rgb32To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
     uint32_t v = To555(p);
     Store16(d, c.keyed && !IsKey24(p, c) ? v | 0x8000 : v);
 }
-void X32ToAlpha(uint32_t p, uint8_t* d, const ConvertContext& c) { d[0] = c.keyed && IsKey24(p, c) ? 0 : 255; }
+void X32ToAlpha(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    d[0] = c.keyed && IsKey24(p, c) ? 0 : 255;
+}
 void X32To4444(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     uint32_t n = To444(p);
     Store16(d, c.keyed && IsKey24(p, c) ? n : n | 0xF000);
 }
-void A32ToA32(uint32_t p, uint8_t* d, const ConvertContext& c) { Store32(d, IsKey24(p, c) ? p & 0xFFFFFF : p); }
+void A32ToA32(uint32_t p, uint8_t* d, const ConvertContext& c)
+{
+    Store32(d, IsKey24(p, c) ? p & 0xFFFFFF : p);
+}
 void A32ToAlpha(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     d[0] = static_cast<uint8_t>(c.keyed && IsKey24(p, c) ? 0 : p >> 24);
 }
-void A32To4444(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, (p >> 28) << 12 | To444(p)); }
+void A32To4444(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, (p >> 28) << 12 | To444(p));
+}
 
 // Alpha bytes.
-void AlphaToA32(uint32_t p, uint8_t* d, const ConvertContext&) { Store32(d, p << 24 | 0xFFFFFF); }
-void AlphaTo555(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, p != 0 ? 0x7FFF : 0); }
-void AlphaTo565(uint32_t p, uint8_t* d, const ConvertContext&) { Store16(d, p != 0 ? 0xF81F : 0); }
+void AlphaToA32(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store32(d, p << 24 | 0xFFFFFF);
+}
+void AlphaTo555(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, p != 0 ? 0x7FFF : 0);
+}
+void AlphaTo565(uint32_t p, uint8_t* d, const ConvertContext&)
+{
+    Store16(d, p != 0 ? 0xF81F : 0);
+}
 
 using WalkFn = void (*)(const RowJob&, const ConvertContext&);
 
@@ -316,8 +373,8 @@ uint32_t WorkingPaletteSize(int32_t format)
     }
 }
 
-bool RowsFit(int32_t format, int32_t width, int32_t height, int32_t pitch, const uint8_t* data, int64_t x,
-             int64_t y, int64_t w, int64_t h)
+bool RowsFit(int32_t format, int32_t width, int32_t height, int32_t pitch, const uint8_t* data, int64_t x, int64_t y,
+             int64_t w, int64_t h)
 {
     // A row of no bytes touches no memory, so it needs none.
     const bool touches = PixelFormatRowBytes(format, w) > 0;
@@ -352,12 +409,11 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
     const int32_t sx = fromOrigin ? 0 : x, sy = fromOrigin ? 0 : y;
     const bool empty = w == 0 || h == 0;
     if (w < 0 || h < 0 ||
-        (!empty && (!RowsFit(m_format, m_width, m_height, m_pitch, m_data, sx, sy, w, h) ||
-                    !RowsFit(dstFormat, target->m_width, target->m_height, target->m_pitch, target->m_data, 0, 0,
-                             w, h)))) {
+        (!empty &&
+         (!RowsFit(m_format, m_width, m_height, m_pitch, m_data, sx, sy, w, h) ||
+          !RowsFit(dstFormat, target->m_width, target->m_height, target->m_pitch, target->m_data, 0, 0, w, h)))) {
         LogMessage("ImageData::ConvertInto rectangle (%d,%d,%d,%d) outside source %dx%d or target %dx%d", int(x),
-                   int(y), int(w), int(h), int(m_width), int(m_height), int(target->m_width),
-                   int(target->m_height));
+                   int(y), int(w), int(h), int(m_width), int(m_height), int(target->m_width), int(target->m_height));
         return false;
     }
 

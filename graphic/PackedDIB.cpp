@@ -158,7 +158,8 @@ ImageData ImageDataFromHDIB(HGLOBAL dib)
         CopyColourTable(layout, result);
         CopyRows(layout, result);
     } else {
-        const WORD bitCount = blockSize >= kInfoHeaderSize ? reinterpret_cast<const BITMAPINFOHEADER*>(block)->biBitCount : 0;
+        const WORD bitCount =
+            blockSize >= kInfoHeaderSize ? reinterpret_cast<const BITMAPINFOHEADER*>(block)->biBitCount : 0;
         LogMessage("HDIB unsupported %d", int(bitCount));
     }
     GlobalUnlock(dib);
@@ -195,8 +196,7 @@ HGLOBAL CreateHDIBFromImage(const ImageData& image)
     const uint16_t tableBytes = GetDIBPaletteSize(&header);
     const int64_t total = int64_t(kInfoHeaderSize) + tableBytes + imageBytes;
     if (image.GetWidth() < 0 || image.GetHeight() < 0 || imageBytes > int64_t(UINT32_MAX) ||
-        (imageBytes != 0 && image.GetData() == nullptr) ||
-        uint64_t(total) > uint64_t(SIZE_MAX))
+        (imageBytes != 0 && image.GetData() == nullptr) || uint64_t(total) > uint64_t(SIZE_MAX))
         return nullptr;
     header.biSizeImage = DWORD(imageBytes);
 

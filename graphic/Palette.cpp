@@ -18,8 +18,7 @@ constexpr int kNoMatchDistance = 945;
 
 HANDLE OpenForReading(const char* path)
 {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 // True only when every byte went out: a full disk must not pass for success.
@@ -43,10 +42,7 @@ int Distance(int a, int b)
 
 } // namespace
 
-Palette::Palette()
-    : Palette(kFileColours)
-{
-}
+Palette::Palette() : Palette(kFileColours) {}
 
 Palette::Palette(uint32_t count)
 {

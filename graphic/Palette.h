@@ -11,7 +11,7 @@ namespace KZ::Graphic {
 class Palette
 {
 public:
-    Palette(); // 256 black entries
+    Palette();                        // 256 black entries
     explicit Palette(uint32_t count); // count black entries; 0 gives an empty palette
     Palette(const Palette& other);
     Palette& operator=(const Palette& other);

@@ -60,8 +60,7 @@ int32_t KeyedBlocks(const uint8_t* s, uint8_t* o, int32_t n, uint32_t key)
         return 0;
     const __m128i k = B == 2 ? _mm_set1_epi16(static_cast<short>(key)) : _mm_set1_epi32(static_cast<int>(key));
     int32_t i = 0;
-    for (; i + per <= n; i += per, s += 16, o += 16)
-    {
+    for (; i + per <= n; i += per, s += 16, o += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const int keys = _mm_movemask_epi8(B == 2 ? _mm_cmpeq_epi16(v, k) : _mm_cmpeq_epi32(v, k));
         if (keys == 0)
@@ -97,16 +96,14 @@ struct PixelRoutines
         const uint32_t v = self.MapColor(colour);
         if constexpr (Px::Bytes > 0)
             FillSpan<Px>(row + x1 * Px::Bytes, static_cast<size_t>(x2 - x1 + 1) * Px::Bytes, v);
-        else
-        {
+        else {
             // Partial bytes pixel by pixel, the whole bytes between them in one fill.
             const uint32_t n = Px::Normalize(v);
             int32_t x = x1;
             for (; x <= x2 && x % Px::PerByte != 0; ++x)
                 Px::Write(row, x, n);
             const int32_t whole = (x2 + 1 - x) / Px::PerByte;
-            if (whole > 0)
-            {
+            if (whole > 0) {
                 FillBytes(row + x / Px::PerByte, static_cast<size_t>(whole), Px::Replicate(n));
                 x += whole * Px::PerByte;
             }
@@ -124,19 +121,15 @@ struct PixelRoutines
         uint8_t* out = dst.RowAt(y2);
         if constexpr (Px::Bytes > 0)
             std::memmove(out + x2 * Px::Bytes, src + x * Px::Bytes, static_cast<size_t>(n) * Px::Bytes);
-        else
-        {
+        else {
             int32_t i = 0;
-            if (x % Px::PerByte == x2 % Px::PerByte)
-            {
+            if (x % Px::PerByte == x2 % Px::PerByte) {
                 // Same position within the byte: whole bytes move at once.
                 for (; i < n && (x + i) % Px::PerByte != 0; ++i)
                     Px::Write(out, x2 + i, Px::Read(src, x + i));
                 const int32_t whole = (n - i) / Px::PerByte;
-                if (whole > 0)
-                {
-                    std::memmove(out + (x2 + i) / Px::PerByte, src + (x + i) / Px::PerByte,
-                                 static_cast<size_t>(whole));
+                if (whole > 0) {
+                    std::memmove(out + (x2 + i) / Px::PerByte, src + (x + i) / Px::PerByte, static_cast<size_t>(whole));
                     i += whole * Px::PerByte;
                 }
             }
@@ -150,8 +143,7 @@ struct PixelRoutines
     {
         const uint8_t* src = self.RowAt(y);
         uint8_t* out = dst.RowAt(y2);
-        if constexpr (Px::Bytes > 0)
-        {
+        if constexpr (Px::Bytes > 0) {
             // Walking pointers: no index arithmetic per pixel in this hot loop.
             const uint8_t* s = src + static_cast<intptr_t>(x) * Px::Bytes;
             uint8_t* o = out + static_cast<intptr_t>(x2) * Px::Bytes;
@@ -160,17 +152,13 @@ struct PixelRoutines
                 i = KeyedBlocks<Px::Bytes>(s, o, n, key);
             s += static_cast<intptr_t>(i) * Px::Bytes;
             o += static_cast<intptr_t>(i) * Px::Bytes;
-            for (; i < n; ++i, s += Px::Bytes, o += Px::Bytes)
-            {
+            for (; i < n; ++i, s += Px::Bytes, o += Px::Bytes) {
                 const uint32_t v = Px::Load(s);
                 if (v != key)
                     Px::Store(o, v);
             }
-        }
-        else
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
                 const uint32_t v = Px::Read(src, x + i);
                 if (v != key)
                     Px::Write(out, x2 + i, v);
@@ -192,21 +180,16 @@ struct PixelRoutines
         const uint32_t s = Px::Load(src);
         const uint32_t d = Px::Load(dst);
         uint32_t out = d & Px::Keep;
-        if (alpha >= 0 && alpha <= 255)
-        {
+        if (alpha >= 0 && alpha <= 255) {
             // Both products are then non-negative: unsigned division gives the same and is cheaper.
             const uint32_t a = static_cast<uint32_t>(alpha);
-            for (int c = 0; c < 3; ++c)
-            {
+            for (int c = 0; c < 3; ++c) {
                 const uint32_t sc = static_cast<uint32_t>(Px::Channel(s, c));
                 const uint32_t dc = static_cast<uint32_t>(Px::Channel(d, c));
                 out += (a * sc + (255 - a) * dc) / 255 << Px::Shift[c];
             }
-        }
-        else
-        {
-            for (int c = 0; c < 3; ++c)
-            {
+        } else {
+            for (int c = 0; c < 3; ++c) {
                 const int32_t v = (alpha * Px::Channel(s, c) + (255 - alpha) * Px::Channel(d, c)) / 255;
                 out += static_cast<uint32_t>(v) << Px::Shift[c];
             }
@@ -215,13 +198,12 @@ struct PixelRoutines
     }
 
     // The mapped colour blended into each pixel of the rectangle with the depth's blend.
-    static void FillAreaAlpha(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
-                              uint32_t colour, int32_t alpha)
+    static void FillAreaAlpha(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                              int32_t alpha)
     {
         uint8_t v[4];
         Px::Store(v, self.MapColor(colour));
-        for (int32_t i = 0; i < h; ++i)
-        {
+        for (int32_t i = 0; i < h; ++i) {
             uint8_t* p = self.RowAt(y + i) + x * Px::Bytes;
             for (int32_t j = 0; j < w; ++j, p += Px::Bytes)
                 self.BlendPixel(p, v, alpha);

@@ -30,13 +30,11 @@ struct WordStore
     {
         if constexpr (N == 1)
             p[0] = static_cast<uint8_t>(v);
-        else if constexpr (N == 3)
-        {
+        else if constexpr (N == 3) {
             p[0] = static_cast<uint8_t>(v);
             p[1] = static_cast<uint8_t>(v >> 8);
             p[2] = static_cast<uint8_t>(v >> 16);
-        }
-        else if constexpr (N == 2)
+        } else if constexpr (N == 2)
             Store16(p, v);
         else
             Store32(p, v);
@@ -102,7 +100,7 @@ struct DirectPixel : S
 using Px1 = IndexedPixel<Bits1, 1>;
 using Px4 = IndexedPixel<Bits4, 4>;
 using Px8 = IndexedPixel<Word8, 8>;
-using Px555 = DirectPixel<Word16, 15, 10, 5, 5, 5, 0, 5, 0>;   // bit 15 written 0
+using Px555 = DirectPixel<Word16, 15, 10, 5, 5, 5, 0, 5, 0>; // bit 15 written 0
 using Px565 = DirectPixel<Word16, 16, 11, 5, 5, 6, 0, 5, 0>;
 using Px888 = DirectPixel<Word24, 24, 16, 8, 8, 8, 0, 8, 0>;
 using Px8888 = DirectPixel<Word32, 32, 16, 8, 8, 8, 0, 8, 0xFF000000u>; // top byte kept

@@ -13,16 +13,28 @@ namespace {
 template <class Fn>
 bool WithStore(int32_t depth, Fn&& fn)
 {
-    switch (depth)
-    {
-    case 1: fn(Bits1{}); return true;
-    case 4: fn(Bits4{}); return true;
-    case 8: fn(Word8{}); return true;
+    switch (depth) {
+    case 1:
+        fn(Bits1{});
+        return true;
+    case 4:
+        fn(Bits4{});
+        return true;
+    case 8:
+        fn(Word8{});
+        return true;
     case 15:
-    case 16: fn(Word16{}); return true;
-    case 24: fn(Word24{}); return true;
-    case 32: fn(Word32{}); return true;
-    default: return false;
+    case 16:
+        fn(Word16{});
+        return true;
+    case 24:
+        fn(Word24{});
+        return true;
+    case 32:
+        fn(Word32{});
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,8 +101,7 @@ void ContextDescriptor::PutPixelAlpha(int32_t x, int32_t y, uint32_t colour, int
 {
     if (!CanDraw() || !InsideClip(x, y))
         return;
-    if (alpha >= 255)
-    {
+    if (alpha >= 255) {
         PutPixelNoClip(x, y, colour);
         return;
     }
@@ -99,8 +110,7 @@ void ContextDescriptor::PutPixelAlpha(int32_t x, int32_t y, uint32_t colour, int
     // old + floor((new - old) x alpha / 256): the shift of the signed product rounds down.
     const uint32_t old = GetPixel(x, y);
     uint32_t result = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-    {
+    for (int shift = 0; shift <= 16; shift += 8) {
         const int32_t o = static_cast<int32_t>(old >> shift & 0xFF);
         const int32_t n = static_cast<int32_t>(colour >> shift & 0xFF);
         result |= static_cast<uint32_t>(o + ((n - o) * alpha >> 8)) << shift;

@@ -55,13 +55,11 @@ void ContextDescriptor::FillAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h
         return;
     if (m_clipRight < x || m_clipBottom < y || m_clipLeft >= x + w || m_clipTop >= y + h)
         return;
-    if (x < m_clipLeft)
-    {
+    if (x < m_clipLeft) {
         w -= m_clipLeft - x;
         x = m_clipLeft;
     }
-    if (y < m_clipTop)
-    {
+    if (y < m_clipTop) {
         h -= m_clipTop - y;
         y = m_clipTop;
     }

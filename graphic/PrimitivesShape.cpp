@@ -25,17 +25,14 @@ void WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, Visit&& visit)
     int64_t err = a * b * b;
     int64_t stepX = 2 * a * b * b;
     int64_t stepY = 0;
-    for (int32_t count = rx; count > 0;)
-    {
-        if (err > 0)
-        {
+    for (int32_t count = rx; count > 0;) {
+        if (err > 0) {
             ++yd;
             --yu;
             stepY += twoA2;
             err -= stepY;
         }
-        if (err <= 0)
-        {
+        if (err <= 0) {
             --count;
             ++xl;
             --xr;

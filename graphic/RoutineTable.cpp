@@ -24,8 +24,7 @@ RoutineTable SharedEntries()
 RoutineTable RoutinesForDepth(int32_t depth)
 {
     RoutineTable t = SharedEntries();
-    switch (depth)
-    {
+    switch (depth) {
     case 1:
         t.putPixel = PixelRoutines<Px1>::PutPixel;
         t.hLine = PixelRoutines<Px1>::HLine;

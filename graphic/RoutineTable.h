@@ -19,28 +19,27 @@ struct RoutineTable
     using CopyPixelFn = void (*)(uint8_t* dst, const uint8_t* src);
     using BlendPixelFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t alpha);
     using MaskedCopyPixelFn = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* mask);
-    using CopyAreaAlphaFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
-                                     int32_t dx, int32_t dy, int32_t alpha, ContextDescriptor* dst);
+    using CopyAreaAlphaFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx,
+                                     int32_t dy, int32_t alpha, ContextDescriptor* dst);
     using CopyAreaAlphaMaskFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
                                          int32_t dx, int32_t dy, int32_t alpha, ContextDescriptor* mask,
                                          ContextDescriptor* dst);
     // Alpha on the 0..32 scale.
-    using StretchAlphaChannelFn = void (*)(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw,
-                                           int32_t sh, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
-                                           int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst);
+    using StretchAlphaChannelFn = void (*)(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                           int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t alpha,
+                                           ContextDescriptor* mask, ContextDescriptor* dst);
     using CopyAreaAlphaKeyedFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
-                                          int32_t dx, int32_t dy, int32_t alpha, uint32_t key,
-                                          ContextDescriptor* dst);
+                                          int32_t dx, int32_t dy, int32_t alpha, uint32_t key, ContextDescriptor* dst);
     using FillAreaAlphaFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h,
                                      uint32_t colour, int32_t alpha);
-    using RowCopyFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2,
-                               int32_t y2, ContextDescriptor& dst);
-    using KeyedRowCopyFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2,
-                                    int32_t y2, uint32_t key, ContextDescriptor& dst);
+    using RowCopyFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,
+                               ContextDescriptor& dst);
+    using KeyedRowCopyFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,
+                                    uint32_t key, ContextDescriptor& dst);
 
-    PutPixelFn putPixel = nullptr;                   // native value, no checks
-    HLineFn hLine = nullptr;                         // x1 <= x2 inside the clip; maps the colour
-    GetPixelRGBFn getPixelRGB = nullptr;             // colour word, no checks
+    PutPixelFn putPixel = nullptr;       // native value, no checks
+    HLineFn hLine = nullptr;             // x1 <= x2 inside the clip; maps the colour
+    GetPixelRGBFn getPixelRGB = nullptr; // colour word, no checks
     CopyPixelFn copyPixel = nullptr;
     BlendPixelFn blendPixel = nullptr;               // alpha 0..255, channels in their own widths
     MaskedCopyPixelFn maskedCopyPixel = nullptr;     // copies where the mask byte is not 0

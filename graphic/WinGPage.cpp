@@ -27,16 +27,14 @@ WinGPage::WinGPage()
 
     HDC screen = ::GetDC(nullptr);
     // Realizing an all-black palette once clears the system palette of a palette display.
-    if (HPALETTE black = CreatePalette(reinterpret_cast<LOGPALETTE*>(&m_logPalette)))
-    {
+    if (HPALETTE black = CreatePalette(reinterpret_cast<LOGPALETTE*>(&m_logPalette))) {
         HPALETTE previous = SelectPalette(screen, black, FALSE);
         RealizePalette(screen);
         SelectPalette(screen, previous, FALSE);
         DeleteObject(black);
     }
     // Wine reports -1 even on an 8-bit display, so this only runs on real palette displays.
-    if (GetDeviceCaps(screen, NUMCOLORS) != -1)
-    {
+    if (GetDeviceCaps(screen, NUMCOLORS) != -1) {
         GetSystemPaletteEntries(screen, 0, 10, m_logPalette.palPalEntry);
         GetSystemPaletteEntries(screen, 246, 10, m_logPalette.palPalEntry + 246);
     }
@@ -62,10 +60,18 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
 {
     if (width == 0 && height == 0)
         width = height = 1;
-    switch (depth)
-    {
-    case 1: case 4: case 8: case 15: case 16: case 24: case 32: break;
-    default: LogMessage("WinGPage::Create Unsupported Bit Depth %d.", depth); return false;
+    switch (depth) {
+    case 1:
+    case 4:
+    case 8:
+    case 15:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        LogMessage("WinGPage::Create Unsupported Bit Depth %d.", depth);
+        return false;
     }
     SetGeometry(window, width, height, depth);
 
@@ -86,8 +92,7 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
     SetDC(CreateCompatibleDC(nullptr));
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(MemoryDC(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib)
-    {
+    if (!dib) {
         LogMessage("Fehler: WinGPage.Create Couldn't create DIB section %d x %d x %d (%lu).", width, height, depth,
                    GetLastError());
         ReleaseGdi();
@@ -97,11 +102,9 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
     SetData(static_cast<uint8_t*>(bits));
     SelectBitmap();
 
-    if (IsIndexed(depth))
-    {
+    if (IsIndexed(depth)) {
         m_logPalette.palNumEntries = static_cast<WORD>(1u << depth);
-        for (int i = 0; i < 256; ++i)
-        {
+        for (int i = 0; i < 256; ++i) {
             PALETTEENTRY& e = m_logPalette.palPalEntry[i];
             if (depth == 8 && (i < 10 || i >= 246))
                 e.peFlags = 0; // the system colours keep theirs
@@ -110,14 +113,10 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
         }
         SetSurfaceFlags(0);
         MakePaletteHandle();
-    }
-    else if (depth == 15 || depth == 16)
-    {
+    } else if (depth == 15 || depth == 16) {
         SetPaletteHandle(nullptr);
         SetSurfaceFlags(kSurface555); // BI_RGB 16 is 5-5-5: the page becomes depth 15
-    }
-    else
-    {
+    } else {
         SetPaletteHandle(nullptr);
         SetSurfaceFlags(0);
     }
@@ -131,8 +130,7 @@ bool WinGPage::Paint(bool stretch, bool useGivenWindow, HWND window, HDC dc, boo
     const bool began = !useGivenWindow && !haveDC;
     if (began)
         dc = BeginPaint(PageWindow(), &ps);
-    if (GetPaletteHandle())
-    {
+    if (GetPaletteHandle()) {
         SelectPalette(dc, GetPaletteHandle(), FALSE);
         RealizePalette(dc);
     }
@@ -141,17 +139,14 @@ bool WinGPage::Paint(bool stretch, bool useGivenWindow, HWND window, HDC dc, boo
     GetClientRect(target, &client);
     const int scrollX = GetScrollPos(target, SB_HORZ);
     const int scrollY = GetScrollPos(target, SB_VERT);
-    if (!stretch)
-    {
+    if (!stretch) {
         const int w = std::min<int>(GetWidth(), client.right - client.left + 1);
         const int h = std::min<int>(GetHeight(), client.bottom - client.top + 1);
         BitBlt(dc, scrollX, scrollY, w, h, MemoryDC(), scrollX, scrollY, SRCCOPY);
-    }
-    else
-    {
+    } else {
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top, MemoryDC(),
-                   0, 0, GetWidth(), GetHeight(), SRCCOPY);
+        StretchBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top, MemoryDC(), 0,
+                   0, GetWidth(), GetHeight(), SRCCOPY);
     }
     if (began)
         EndPaint(PageWindow(), &ps);
@@ -166,11 +161,9 @@ void WinGPage::SetPalette(Palette* palette)
     const uint32_t count = 1u << GetDepth();
     const uint8_t* rgb = palette->GetData();
     RGBQUAD table[256] = {};
-    for (uint32_t i = 0; i < count; ++i)
-    {
+    for (uint32_t i = 0; i < count; ++i) {
         BYTE r = 0, g = 0, b = 0;
-        if (rgb && i < palette->GetCount())
-        {
+        if (rgb && i < palette->GetCount()) {
             r = rgb[3 * i];
             g = rgb[3 * i + 1];
             b = rgb[3 * i + 2];
@@ -188,8 +181,7 @@ void WinGPage::GetPalette(Palette* palette)
         return;
     const uint32_t count = std::min(1u << GetDepth(), palette->GetCount());
     uint8_t* rgb = palette->GetData();
-    for (uint32_t i = 0; i < count; ++i)
-    {
+    for (uint32_t i = 0; i < count; ++i) {
         rgb[3 * i] = m_logPalette.palPalEntry[i].peRed;
         rgb[3 * i + 1] = m_logPalette.palPalEntry[i].peGreen;
         rgb[3 * i + 2] = m_logPalette.palPalEntry[i].peBlue;

@@ -1,2 +1,4 @@
 // Keeps a library non-empty while its sources are still being written.
-namespace { [[maybe_unused]] int kzEmptyUnit = 0; }
+namespace {
+[[maybe_unused]] int kzEmptyUnit = 0;
+}

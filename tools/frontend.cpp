@@ -116,8 +116,8 @@ void AnswerWorker(const std::string& text)
     snprintf(hex, sizeof(hex), "%08" PRIXPTR, reinterpret_cast<uintptr_t>(found));
     Record('H', found ? hex : "none");
 
-    HWND worker = reinterpret_cast<HWND>(
-        static_cast<uintptr_t>(strtoull(text.c_str() + strlen(kWorkerPrefix), nullptr, 16)));
+    HWND worker =
+        reinterpret_cast<HWND>(static_cast<uintptr_t>(strtoull(text.c_str() + strlen(kWorkerPrefix), nullptr, 16)));
     for (const std::string& line : g_state.scriptLines) {
         COPYDATASTRUCT cds = {};
         cds.cbData = static_cast<DWORD>(line.size());
@@ -291,8 +291,8 @@ int main(int argc, char** argv)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "KZTestForeman";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Test Foreman", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Test Foreman", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
     if (!hwnd) {
         fprintf(stderr, "frontend: cannot create window (%lu)\n", GetLastError());
         return 2;
@@ -304,8 +304,8 @@ int main(int argc, char** argv)
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(options.worker.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi)) {
+    if (!CreateProcessA(options.worker.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
         fprintf(stderr, "frontend: cannot start %s (%lu)\n", options.worker.c_str(), GetLastError());
         return 2;
     }

@@ -8,14 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
+namespace {
 // cmd expands %...% even inside double quotes.
 std::string EscapePercent(const std::string& path)
 {
     std::string escaped;
-    for (char c : path)
-    {
+    for (char c : path) {
         escaped += c;
         if (c == '%')
             escaped += '%';
@@ -28,7 +26,8 @@ size_t Depth(const std::string& folder)
     std::string trimmed = folder;
     while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/'))
         trimmed.pop_back();
-    return static_cast<size_t>(std::count_if(trimmed.begin(), trimmed.end(), [](char c) { return c == '\\' || c == '/'; }));
+    return static_cast<size_t>(
+        std::count_if(trimmed.begin(), trimmed.end(), [](char c) { return c == '\\' || c == '/'; }));
 }
 
 std::string ShortPath(const std::string& folder)
@@ -86,16 +85,15 @@ bool CUninstall::WriteSelfDeleteBatch()
     m_hBatchFile.Reset(); // an earlier batch goes before the new one is made
     m_hBatchFile.Reset(CreateFileA(m_strBatchPath.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!m_hBatchFile.IsValid())
-    {
-        LogMessage("CUninstall::WriteSelfDeleteBatch  Failed to create %s (%lx)", m_strBatchPath.c_str(), GetLastError());
+    if (!m_hBatchFile.IsValid()) {
+        LogMessage("CUninstall::WriteSelfDeleteBatch  Failed to create %s (%lx)", m_strBatchPath.c_str(),
+                   GetLastError());
         return false;
     }
 
     std::string text = "@echo off\r\n";
     std::string line;
-    for (const char* name : {"uninstall.exe", "deinst.ver"})
-    {
+    for (const char* name : {"uninstall.exe", "deinst.ver"}) {
         if (FormatLine("del", m_strDestination + name, true, line))
             text += line;
         else
@@ -104,16 +102,14 @@ bool CUninstall::WriteSelfDeleteBatch()
     text += "cd\\\r\n";
 
     std::vector<std::string> folders;
-    for (const std::string& recordLine : m_listLines)
-    {
+    for (const std::string& recordLine : m_listLines) {
         const RecordLine split = SplitRecordLine(recordLine);
         if (split.code != "SD" && split.code != "CI")
             continue;
         const RecordCheck check = CheckRecordValue(split.code, split.value, m_strDestination, m_strWindowsDir);
-        if (!check.accepted)
-        {
-            LogMessage("CUninstall::WriteSelfDeleteBatch  Refused %s line (%s): %s", split.code.c_str(),
-                       check.reason, split.value.c_str());
+        if (!check.accepted) {
+            LogMessage("CUninstall::WriteSelfDeleteBatch  Refused %s line (%s): %s", split.code.c_str(), check.reason,
+                       split.value.c_str());
             continue;
         }
         if (split.code == "SD" && !ReleasePathReference(split.value))
@@ -123,8 +119,7 @@ bool CUninstall::WriteSelfDeleteBatch()
     // Children before their parents: "rd" removes empty folders only.
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
-    for (const std::string& folder : folders)
-    {
+    for (const std::string& folder : folders) {
         if (FormatLine("rd", ShortPath(folder), true, line))
             text += line;
         else
@@ -133,9 +128,9 @@ bool CUninstall::WriteSelfDeleteBatch()
     if (FormatLine("del", m_strBatchPath, false, line))
         text += line;
 
-    if (!WriteAll(m_hBatchFile.Get(), text))
-    {
-        LogMessage("CUninstall::WriteSelfDeleteBatch  Failed to write %s (%lx)", m_strBatchPath.c_str(), GetLastError());
+    if (!WriteAll(m_hBatchFile.Get(), text)) {
+        LogMessage("CUninstall::WriteSelfDeleteBatch  Failed to write %s (%lx)", m_strBatchPath.c_str(),
+                   GetLastError());
         m_hBatchFile.Reset();
         DeleteFileA(m_strBatchPath.c_str());
         m_strBatchPath.clear();
@@ -147,8 +142,7 @@ bool CUninstall::WriteSelfDeleteBatch()
     m_hBatchFile.Reset();
     m_hBatchFile.Reset(CreateFileA(m_strBatchPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!m_hBatchFile.IsValid() || !HoldsExactly(m_hBatchFile.Get(), text))
-    {
+    if (!m_hBatchFile.IsValid() || !HoldsExactly(m_hBatchFile.Get(), text)) {
         LogMessage("CUninstall::WriteSelfDeleteBatch  %s changed before it could be locked", m_strBatchPath.c_str());
         m_hBatchFile.Reset();
         m_strBatchPath.clear();

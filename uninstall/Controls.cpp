@@ -20,14 +20,10 @@ BOOL CStatic::PreTranslateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     if (message == WM_ERASEBKGND)
         return 1;
-    if (message == WM_PAINT && m_bOwnerDraw)
-    {
-        if (HDC given = reinterpret_cast<HDC>(wParam))
-        {
+    if (message == WM_PAINT && m_bOwnerDraw) {
+        if (HDC given = reinterpret_cast<HDC>(wParam)) {
             Draw(given);
-        }
-        else
-        {
+        } else {
             const KZ::WindowDC own = GetDC();
             Draw(own.Get());
         }

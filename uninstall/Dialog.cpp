@@ -2,9 +2,7 @@
 
 #include "uninstall/WndMap.h"
 
-CDialog::CDialog(UINT templateId, HWND parent) : m_bCreated(false), m_nTemplateId(templateId), m_hWndParent(parent)
-{
-}
+CDialog::CDialog(UINT templateId, HWND parent) : m_bCreated(false), m_nTemplateId(templateId), m_hWndParent(parent) {}
 
 BOOL CDialog::PreTranslateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
@@ -32,8 +30,7 @@ BOOL CDialog::OnInitDialog()
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == 0)
-    {
+    if (message == WM_COMMAND && HIWORD(wParam) == 0) {
         if (LOWORD(wParam) == IDOK)
             OnOK();
         else if (LOWORD(wParam) == IDCANCEL)
@@ -44,8 +41,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int CDialog::DoModal(HMODULE module)
 {
-    if (!::IsWindow(m_hWnd))
-    {
+    if (!::IsWindow(m_hWnd)) {
         if (m_nTemplateId == 0)
             return 0;
         const char* name = MAKEINTRESOURCEA(m_nTemplateId);
@@ -60,8 +56,7 @@ int CDialog::DoModal(HMODULE module)
         EnableWindow(m_hWndOwner, FALSE);
     ShowWindow(SW_SHOW);
     m_bModal = true;
-    for (;;)
-    {
+    for (;;) {
         const int pumped = PumpMessage();
         if (pumped == 0 || pumped == -1 || !m_bModal || !m_hWnd)
             break;
@@ -126,8 +121,7 @@ BOOL CDialog::CreateIndirect(const DLGTEMPLATE* dialogTemplate, HWND parent, HMO
 
 HMODULE CDialog::FindResourceModule(const char* name, const char* type)
 {
-    for (CHandleList::Node* node = GetWndMap()->Modules().Tail(); node; node = node->m_pPrev)
-    {
+    for (CHandleList::Node* node = GetWndMap()->Modules().Tail(); node; node = node->m_pPrev) {
         auto module = reinterpret_cast<HMODULE>(node->m_key);
         if (FindResourceA(module, name, type))
             return module;

@@ -13,8 +13,7 @@ HWND FindDialogControl(HWND parent, int id)
     return nullptr;
 }
 
-namespace
-{
+namespace {
 RECT ClientRectOf(const CWnd& control, const CWnd& frame)
 {
     RECT rect{};
@@ -24,14 +23,11 @@ RECT ClientRectOf(const CWnd& control, const CWnd& frame)
 }
 } // namespace
 
-CDlgSetupMain::CDlgSetupMain() : CDialog(kDialogMain, nullptr), m_hFont(nullptr), m_nPageTop(0)
-{
-}
+CDlgSetupMain::CDlgSetupMain() : CDialog(kDialogMain, nullptr), m_hFont(nullptr), m_nPageTop(0) {}
 
 LRESULT CDlgSetupMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
+    switch (message) {
     case WM_INITDIALOG:
         OnInitFrame();
         return CDialog::WindowProc(message, wParam, lParam);
@@ -39,8 +35,7 @@ LRESULT CDlgSetupMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
             return OnCommand(LOWORD(wParam));
         break;
-    case WM_CTLCOLORSTATIC:
-    {
+    case WM_CTLCOLORSTATIC: {
         const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         if (id == kIdTitle || id == kIdSubtitle)
             return reinterpret_cast<LRESULT>(m_hBrushWhite.Get());
@@ -67,8 +62,7 @@ void CDlgSetupMain::OnInitFrame()
     app.m_btnCancel.Attach(GetDlgItem(IDCANCEL));
     app.m_btnCancel.SetWindowTextStr(app.GetText("ButtonCancel"));
 
-    if (app.m_bShowCaption)
-    {
+    if (app.m_bShowCaption) {
         RECT client{};
         GetClientRect(&client);
         ModifyStyle(WS_DLGFRAME, WS_CAPTION | WS_SYSMENU, SWP_FRAMECHANGED);
@@ -117,8 +111,7 @@ void CDlgSetupMain::LayOutHeader()
 LRESULT CDlgSetupMain::OnCommand(WORD id)
 {
     CUninstall& app = *g_pApp;
-    if (id == IDOK)
-    {
+    if (id == IDOK) {
         if (app.m_nPage == 1)
             app.changeto(3);
         else if (app.m_nPage == 3 && app.m_bProgressTick)
@@ -128,8 +121,7 @@ LRESULT CDlgSetupMain::OnCommand(WORD id)
         return 1;
     }
     // On the done page everything is over: closing it is the same as Done.
-    if (app.m_nPage == 4)
-    {
+    if (app.m_nPage == 4) {
         EndDialog(IDOK);
         return 1;
     }

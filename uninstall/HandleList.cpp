@@ -23,8 +23,7 @@ UINT_PTR CHandleList::Lookup(UINT_PTR key) const
 
 void CHandleList::SetAt(const UINT_PTR& key, const UINT_PTR& value)
 {
-    if (Node* node = FindNode(key))
-    {
+    if (Node* node = FindNode(key)) {
         node->m_value = value;
         return;
     }

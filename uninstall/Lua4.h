@@ -7,8 +7,7 @@ extern "C" {
 #include "lua.h"
 }
 
-namespace Lua4
-{
+namespace Lua4 {
 using State = lua_State;
 
 // lua_open(stacksize): 0 meant the default size; 5.1 grows its stack on demand.

@@ -25,21 +25,17 @@ void CUninstall::EmptyFolder(const std::string& folder)
     const KZ::FindHandle search(FindFirstFileA(pattern.c_str(), &found));
     if (!search.IsValid())
         return;
-    do
-    {
+    do {
         const std::string name = found.cFileName;
         const std::string path = folder + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (name == "." || name == "..")
                 continue;
             // A junction or link is removed itself; what it points to is not ours.
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 EmptyFolder(path + "\\");
             RemoveDirectoryA(path.c_str());
-        }
-        else
-        {
+        } else {
             DeleteFileLogged(path);
         }
     } while (FindNextFileA(search.Get(), &found));
@@ -47,34 +43,30 @@ void CUninstall::EmptyFolder(const std::string& folder)
 
 bool CUninstall::RemoveAll()
 {
-    for (auto it = m_listLines.begin(); it != m_listLines.end();)
-    {
+    for (auto it = m_listLines.begin(); it != m_listLines.end();) {
         const RecordLine split = SplitRecordLine(*it);
-        if (split.code != "IN")
-        {
+        if (split.code != "IN") {
             ++it;
             continue;
         }
         const RecordCheck check = CheckRecordValue(split.code, split.value, m_strDestination, m_strWindowsDir);
         const bool removed = check.accepted && RemoveINIEntry(check.target, true);
-        if (!removed)
-        {
+        if (!removed) {
             m_listErrors.push_back("Failed to remove INI entry (" + split.value + ")");
             return false;
         }
         it = m_listLines.erase(it);
     }
 
-    for (const std::string& line : m_listLines)
-    {
+    for (const std::string& line : m_listLines) {
         const RecordLine split = SplitRecordLine(line);
         const std::string& code = split.code;
         if (code == "PN" || code == "CN" || code == "PG" || code == "SD" || code == "CI")
             continue;
         const RecordCheck check = CheckRecordValue(code, split.value, m_strDestination, m_strWindowsDir);
-        if (!check.accepted)
-        {
-            LogMessage("CUninstall::RemoveAll  Refused %s line (%s): %s", code.c_str(), check.reason, split.value.c_str());
+        if (!check.accepted) {
+            LogMessage("CUninstall::RemoveAll  Refused %s line (%s): %s", code.c_str(), check.reason,
+                       split.value.c_str());
             continue;
         }
         if (code == "RK")
@@ -83,21 +75,18 @@ bool CUninstall::RemoveAll()
             (void)ResetScreenSaver();
         else if (code == "NC" || code == "WC" || code == "CL")
             DeleteFileLogged(check.target);
-        else if (code == "KD")
-        {
+        else if (code == "KD") {
             const char* reason = "";
             if (FolderStaysInside(m_strDestination, check.target, reason))
                 EmptyFolder(check.target);
             else
                 LogMessage("CUninstall::RemoveAll  Refused KD line (%s): %s", reason, check.target.c_str());
-        }
-        else if (code == "GE")
+        } else if (code == "GE")
             UnregisterGameEntry(check.target);
     }
 
     DeleteFileLogged(m_strDestination + "deinst.log");
-    if (!m_strDestination.empty())
-    {
+    if (!m_strDestination.empty()) {
         char root[4] = {m_strDestination[0], ':', '\\', '\0'};
         SetCurrentDirectoryA(root);
     }

@@ -20,8 +20,7 @@ bool DestinationFromModulePath(const char* path, DWORD length, DWORD bufferSize,
 
 CUninstall::CUninstall()
     : m_hWndMain(nullptr), m_hWndPage(nullptr), m_hInstance(nullptr), m_nPage(0), m_bTimerArmed(false),
-      m_bShowCaption(true), m_pLua(nullptr), m_bRemovalSucceeded(true),
-      m_bProgressTick(false)
+      m_bShowCaption(true), m_pLua(nullptr), m_bRemovalSucceeded(true), m_bProgressTick(false)
 {
     g_pApp = this;
 }
@@ -35,16 +34,14 @@ CUninstall::~CUninstall()
 bool CUninstall::InitInstance()
 {
     m_pLua = Lua4::Open(0);
-    if (!LoadText())
-    {
+    if (!LoadText()) {
         MessageBoxA(m_hWndMain, "Failed to load \"TEXTE\" from ressources.\n", "Error!", MB_OK);
         return false;
     }
 
     char folder[MAX_PATH] = {};
     const UINT folderLength = GetWindowsDirectoryA(folder, MAX_PATH);
-    if (folderLength == 0 || folderLength > MAX_PATH)
-    {
+    if (folderLength == 0 || folderLength > MAX_PATH) {
         LogMessage("CUninstall::InitInstance  GetWindowsDirectory failed");
         return false;
     }
@@ -52,14 +49,12 @@ bool CUninstall::InitInstance()
 
     char modulePath[MAX_PATH] = {};
     const DWORD pathLength = GetModuleFileNameA(m_hInstance, modulePath, MAX_PATH);
-    if (!DestinationFromModulePath(modulePath, pathLength, MAX_PATH, m_strDestination))
-    {
+    if (!DestinationFromModulePath(modulePath, pathLength, MAX_PATH, m_strDestination)) {
         LogMessage("CUninstall::InitInstance  GetModuleFileName failed");
         return false;
     }
 
-    if (!ReadRecord())
-    {
+    if (!ReadRecord()) {
         const std::string text = GetText("ErrorMissingLog");
         const std::string caption = GetText("ErrorTitle");
         MessageBoxA(m_hWndMain, text.c_str(), caption.c_str(), MB_OK);
@@ -75,18 +70,14 @@ bool CUninstall::ReadRecord()
     if (!m_fileDeinstLog.Open(path.c_str(), StreamMode::Read))
         return false;
     std::string line;
-    while (m_fileDeinstLog.ReadLine(line))
-    {
+    while (m_fileDeinstLog.ReadLine(line)) {
         m_listLines.push_back(line);
         const std::string code = line.substr(0, 2);
-        if (code == "PN")
-        {
+        if (code == "PN") {
             m_strAppName = line.size() >= 4 ? line.substr(3) : std::string();
             if (m_hWndMain)
                 InvalidateRect(m_hWndMain, nullptr, TRUE);
-        }
-        else if (code == "CN")
-        {
+        } else if (code == "CN") {
             m_strCompany = line.size() >= 4 ? line.substr(3) : std::string();
         }
     }
@@ -108,15 +99,13 @@ bool CUninstall::LoadText()
     const char* name = PRIMARYLANGID(GetUserDefaultLangID()) == LANG_GERMAN ? "TEXTE_DE" : "TEXTE_ENG";
     HMODULE module = m_hInstance ? m_hInstance : GetModuleHandleA(nullptr);
     HRSRC info = FindResourceA(module, name, "TEMPLATE");
-    if (!info)
-    {
+    if (!info) {
         LogMessage("CUninstall::LoadText  \"TEXTE\" (TEMPLATE) not found");
         return false;
     }
     HGLOBAL resource = LoadResource(module, info);
     const char* bytes = resource ? static_cast<const char*>(LockResource(resource)) : nullptr;
-    if (!bytes)
-    {
+    if (!bytes) {
         LogMessage("CUninstall::LoadText  Failed to load script.");
         return false;
     }
@@ -147,29 +136,22 @@ std::string CUninstall::ExpandPlaceholders(const std::string& text) const
     std::string result;
     std::string tag;
     bool inTag = false;
-    for (char c : text)
-    {
-        if (c == '<')
-        {
+    for (char c : text) {
+        if (c == '<') {
             inTag = true;
             tag.clear();
-        }
-        else if (inTag && c == '>')
-        {
+        } else if (inTag && c == '>') {
             inTag = false;
             if (tag == "AN")
                 result += m_strAppName;
             else if (tag == "DP")
                 result += m_strDestination;
-            else if (tag == "DD")
-            {
+            else if (tag == "DD") {
                 if (!m_strDestination.empty())
                     result += static_cast<char>(toupper(static_cast<unsigned char>(m_strDestination[0])));
-            }
-            else if (tag == "WP")
+            } else if (tag == "WP")
                 result += m_strWindowsDir;
-        }
-        else if (inTag)
+        } else if (inTag)
             tag += c;
         else
             result += c;
@@ -179,24 +161,20 @@ std::string CUninstall::ExpandPlaceholders(const std::string& text) const
 
 LRESULT CUninstall::MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
-    case WM_CREATE:
-    {
+    switch (message) {
+    case WM_CREATE: {
         HICON icon = LoadIconA(m_hInstance, MAKEINTRESOURCEA(kIconApp));
         SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
         break;
     }
-    case WM_PAINT:
-    {
+    case WM_PAINT: {
         KZ::PaintScope paint(hwnd);
         const HDC dc = paint.Get();
         RECT client{};
         GetClientRect(hwnd, &client);
         const int height = client.bottom > 0 ? client.bottom : 1;
-        for (int row = 0; row < client.bottom; ++row)
-        {
+        for (int row = 0; row < client.bottom; ++row) {
             const KZ::GdiObject<HBRUSH> brush(CreateSolidBrush(RGB(0, 0, 255 - (255 * row / height))));
             RECT line{0, row, client.right, row + 1};
             FillRect(dc, &line, brush.Get());

@@ -6,8 +6,7 @@ int CUninstall::Run()
 {
     m_hInstance = GetModuleHandleA(nullptr);
     LogMessage("for initinstance");
-    if (!InitInstance())
-    {
+    if (!InitInstance()) {
         LogMessage("InitInstance failed");
         return -1;
     }
@@ -46,8 +45,7 @@ void CUninstall::DestroyPage()
 
 INT_PTR CUninstall::InfoPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
-    if (message == WM_INITDIALOG)
-    {
+    if (message == WM_INITDIALOG) {
         m_btnNext.SetWindowTextStr(GetText("ButtonNext"));
         m_btnCancel.SetWindowTextStr(GetText("ButtonCancel"));
         m_staticInfo.Attach(GetDlgItem(hwnd, kIdInfoText));
@@ -58,8 +56,7 @@ INT_PTR CUninstall::InfoPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 
 INT_PTR CUninstall::ProgressPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
-    if (message == WM_INITDIALOG)
-    {
+    if (message == WM_INITDIALOG) {
         // Hidden is not enough: a hidden default button still takes Enter.
         m_btnNext.ShowWindow(SW_HIDE);
         ::EnableWindow(m_btnNext.m_hWnd, FALSE);
@@ -69,9 +66,7 @@ INT_PTR CUninstall::ProgressPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
         m_staticProgress.SetWindowTextStr(GetText("ProgressDeleteFiles"));
         m_bTimerArmed = true;
         SetTimer(hwnd, 1, 50, nullptr);
-    }
-    else if (message == WM_TIMER && m_bTimerArmed)
-    {
+    } else if (message == WM_TIMER && m_bTimerArmed) {
         KillTimer(hwnd, 1);
         // The frame switches to the done page now; this page is gone after the call.
         m_bProgressTick = true;
@@ -81,13 +76,10 @@ INT_PTR CUninstall::ProgressPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
         m_bRemovalSucceeded = RemoveAll();
         for (const std::string& error : m_listErrors)
             LogMessage("Error occurred: %s", error.c_str());
-        if (m_bRemovalSucceeded)
-        {
+        if (m_bRemovalSucceeded) {
             if (!WriteSelfDeleteBatch())
                 LogMessage("CUninstall::ProgressPageProc  No batch written");
-        }
-        else
-        {
+        } else {
             // The record and the uninstaller stay for another try, so no batch either.
             m_staticDone.SetWindowTextStr(GetText("ResultFailed"));
         }
@@ -97,8 +89,7 @@ INT_PTR CUninstall::ProgressPageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 
 INT_PTR CUninstall::DonePageProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
-    if (message == WM_INITDIALOG)
-    {
+    if (message == WM_INITDIALOG) {
         m_btnCancel.ShowWindow(SW_HIDE);
         RECT cancel{};
         m_btnCancel.GetWindowRect(&cancel);

@@ -2,8 +2,7 @@
 
 #include "uninstall/WndMap.h"
 
-namespace
-{
+namespace {
 WNDPROC GetWindowProc(HWND hwnd)
 {
     return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
@@ -44,8 +43,7 @@ static BOOL ModifyLong(HWND hwnd, int index, LONG remove, LONG add, UINT swpFlag
     LONG style = GetWindowLongA(hwnd, index);
     SetWindowLongA(hwnd, index, (style & ~remove) | add);
     if (swpFlags != 0)
-        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                       swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 1;
 }
 
@@ -77,8 +75,7 @@ BOOL CWnd::PreTranslateMessage(HWND, UINT, WPARAM, LPARAM, LRESULT*)
 BOOL CWnd::Attach(HWND hwnd)
 {
     CWndMap* map = GetWndMap();
-    if (::IsWindow(m_hWnd) && m_bAttached)
-    {
+    if (::IsWindow(m_hWnd) && m_bAttached) {
         SetWindowProc(m_hWnd, m_pfnSavedProc);
         map->UnmapWindow(m_hWnd);
         // The old binding is gone: a later Detach must not touch the next window with it.
@@ -98,9 +95,7 @@ BOOL CWnd::Attach(HWND hwnd)
     return 1;
 }
 
-void CWnd::OnAttach()
-{
-}
+void CWnd::OnAttach() {}
 
 HWND CWnd::Detach()
 {
@@ -115,13 +110,13 @@ HWND CWnd::Detach()
     return old;
 }
 
-BOOL CWnd::Create(const char* className, const char* title, DWORD style, const RECT* rect, HWND parent,
-                  HMENU menu, LPVOID parameter)
+BOOL CWnd::Create(const char* className, const char* title, DWORD style, const RECT* rect, HWND parent, HMENU menu,
+                  LPVOID parameter)
 {
     *GetCreatingWndSlot() = this;
     RECT r = rect ? *rect : RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
-    HWND hwnd = CreateWindowExA(0, className, title, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                parent, menu, GetModuleHandleA(nullptr), parameter);
+    HWND hwnd = CreateWindowExA(0, className, title, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                                menu, GetModuleHandleA(nullptr), parameter);
     // The hook clears the slot; a failed creation must not leave it armed.
     *GetCreatingWndSlot() = nullptr;
     m_hWnd = hwnd;
@@ -134,8 +129,7 @@ BOOL CWnd::Create(const char* className, const char* title, DWORD style, const R
 
 BOOL CWnd::DestroyWindow()
 {
-    if (m_hWnd)
-    {
+    if (m_hWnd) {
         ::DestroyWindow(m_hWnd);
         m_hWnd = nullptr;
     }
@@ -155,7 +149,10 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
 }
 
 void CWnd::Overridable2(WPARAM, LPARAM) {}
-int CWnd::Overridable3() { return 1; }
+int CWnd::Overridable3()
+{
+    return 1;
+}
 
 BOOL CWnd::EndModalLoop(int result)
 {
@@ -182,12 +179,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         result = CallWindowProcA(m_pfnSavedProc, hwnd, message, wParam, lParam);
     else
         result = DefWindowProcA(hwnd, message, wParam, lParam);
-    if (hwnd && message == WM_NCDESTROY)
-    {
+    if (hwnd && message == WM_NCDESTROY) {
         Detach();
         GetWndMap()->UnmapWindow(hwnd);
-        if (m_pfnSavedProc)
-        {
+        if (m_pfnSavedProc) {
             SetWindowProc(hwnd, m_pfnSavedProc);
             m_pfnSavedProc = nullptr;
         }
@@ -197,10 +192,19 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-int CWnd::Overridable6(WPARAM, WPARAM, LPARAM) { return 0; }
+int CWnd::Overridable6(WPARAM, WPARAM, LPARAM)
+{
+    return 0;
+}
 void CWnd::Overridable7() {}
-int CWnd::Overridable8(WPARAM, WPARAM, WPARAM, LPARAM) { return 1; }
-int CWnd::Overridable9() { return 1; }
+int CWnd::Overridable8(WPARAM, WPARAM, WPARAM, LPARAM)
+{
+    return 1;
+}
+int CWnd::Overridable9()
+{
+    return 1;
+}
 void CWnd::Overridable10(WPARAM, WPARAM, LPARAM) {}
 void CWnd::Overridable11(WPARAM, WPARAM, LPARAM) {}
 void CWnd::Overridable12(WPARAM, WPARAM, LPARAM) {}
@@ -337,13 +341,10 @@ BOOL CWnd::CenterWindow(HWND target)
         target = ::GetParent(m_hWnd);
     int x, y;
     RECT area{};
-    if (target && ::IsWindow(target) && ::GetWindowRect(target, &area))
-    {
+    if (target && ::IsWindow(target) && ::GetWindowRect(target, &area)) {
         x = area.left + (area.right - area.left - width) / 2;
         y = area.top + (area.bottom - area.top - height) / 2;
-    }
-    else
-    {
+    } else {
         x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     }
@@ -356,8 +357,7 @@ LRESULT CALLBACK SharedWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (!object)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     LRESULT result = 0;
-    if (object->m_hWnd == hwnd)
-    {
+    if (object->m_hWnd == hwnd) {
         object->m_msgCurrent = MSG{hwnd, message, wParam, lParam, 0, {0, 0}};
         result = object->WindowProc(message, wParam, lParam);
     }
@@ -368,8 +368,7 @@ LRESULT CALLBACK SharedWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 BOOL PreTranslateChain(MSG* msg)
 {
     CWndMap* map = GetWndMap();
-    for (HWND hwnd = msg->hwnd; hwnd; hwnd = ::GetParent(hwnd))
-    {
+    for (HWND hwnd = msg->hwnd; hwnd; hwnd = ::GetParent(hwnd)) {
         CWnd* object = map->FindWindowObject(hwnd);
         if (!object)
             continue;
@@ -388,8 +387,7 @@ int PumpMessage()
         return 0;
     if (got == -1)
         return -1;
-    if (!PreTranslateChain(&msg))
-    {
+    if (!PreTranslateChain(&msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

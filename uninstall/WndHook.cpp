@@ -4,8 +4,7 @@
 #include "uninstall/Wnd.h"
 #include "uninstall/WndMap.h"
 
-namespace
-{
+namespace {
 CWndHook* g_pWndHook = nullptr;
 }
 
@@ -26,21 +25,18 @@ CWndHook::~CWndHook()
 
 LRESULT CALLBACK CWndHook::CbtProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_CREATEWND)
-    {
+    if (code == HCBT_CREATEWND) {
         CWnd** slot = GetCreatingWndSlot();
         CWnd* object = *slot;
         *slot = nullptr;
-        if (object)
-        {
+        if (object) {
             HWND hwnd = reinterpret_cast<HWND>(wParam);
             if (object->m_hWnd)
                 LogMessage("OVERRIDE HWND!!!!");
             object->m_hWnd = hwnd;
             GetWndMap()->MapWindow(hwnd, object);
             auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
-            if (current != SharedWndProc)
-            {
+            if (current != SharedWndProc) {
                 object->m_pfnSavedProc = current;
                 SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SharedWndProc));
             }

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
+namespace {
 CWndMapLocator* g_pModuleLocator = nullptr;
 
 void ExitWndMap()
@@ -61,8 +60,7 @@ std::string WndMapMappingName()
 
 CWndMap* CWndMapLocator::ConstructOwnMap()
 {
-    if (!m_pOwnMap)
-    {
+    if (!m_pOwnMap) {
         // Never freed: windows may still be unmapped by destructors that run after exit handlers.
         m_pOwnMap = new CWndMap;
         if (m_bRegisterExit)
@@ -78,8 +76,7 @@ bool CWndMapLocator::Publish(CWndMap* map)
         return false;
     void* view = MapViewOfFile(writable.Get(), FILE_MAP_WRITE, 0, 0, sizeof(CWndMap*));
     bool ok = view != nullptr;
-    if (view)
-    {
+    if (view) {
         memcpy(view, &map, sizeof(map));
         UnmapViewOfFile(view);
     }
@@ -92,22 +89,18 @@ bool CWndMapLocator::Publish(CWndMap* map)
 CWndMap* CWndMapLocator::Get()
 {
     const std::string name = WndMapMappingName();
-    for (int pass = 0; pass < 2; ++pass)
-    {
+    for (int pass = 0; pass < 2; ++pass) {
         if (m_pCached)
             return m_pCached;
 
-        if (KZ::Handle readable(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str())); readable.IsValid())
-        {
+        if (KZ::Handle readable(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str())); readable.IsValid()) {
             CWndMap* published = nullptr;
-            if (const void* view = MapViewOfFile(readable.Get(), FILE_MAP_READ, 0, 0, sizeof(published)))
-            {
+            if (const void* view = MapViewOfFile(readable.Get(), FILE_MAP_READ, 0, 0, sizeof(published))) {
                 memcpy(&published, view, sizeof(published));
                 UnmapViewOfFile(view);
             }
             readable.Reset();
-            if (IsPublishedByThisProcess(published))
-            {
+            if (IsPublishedByThisProcess(published)) {
                 m_pCached = published;
                 return m_pCached;
             }
@@ -118,10 +111,9 @@ CWndMap* CWndMapLocator::Get()
 
         if (m_bCreatedMapping)
             break;
-        KZ::Handle created(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(CWndMap*),
-                                              name.c_str()));
-        if (!created.IsValid() || GetLastError() == ERROR_ALREADY_EXISTS)
-        {
+        KZ::Handle created(
+            CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(CWndMap*), name.c_str()));
+        if (!created.IsValid() || GetLastError() == ERROR_ALREADY_EXISTS) {
             created.Reset();
             LogMessage("GetWndMap  Failed to create %s (%lx), using an own map", name.c_str(), GetLastError());
             m_pCached = ConstructOwnMap();
@@ -130,8 +122,7 @@ CWndMap* CWndMapLocator::Get()
         m_bCreatedMapping = true;
         CWndMap* map = ConstructOwnMap();
         map->HoldMapping(std::move(created));
-        if (!Publish(map))
-        {
+        if (!Publish(map)) {
             LogMessage("GetWndMap  Failed to publish %s (%lx), using an own map", name.c_str(), GetLastError());
             m_pCached = map;
             return m_pCached;
@@ -154,8 +145,7 @@ CWnd** GetCreatingWndSlot()
     static CWnd* s_pCreatingWnd = nullptr;
     char value[261] = {};
     DWORD length = GetEnvironmentVariableA(kCreatingWndVariable, value, 260);
-    if (length > 0 && length < 260)
-    {
+    if (length > 0 && length < 260) {
         const long long address = _strtoi64(value, nullptr, 10);
         if (address != 0)
             return reinterpret_cast<CWnd**>(static_cast<INT_PTR>(address));

@@ -24,8 +24,14 @@ public:
     CHandleList& Windows() { return m_windows; }
     CHandleList& Modules() { return m_modules; }
 
-    CWnd* FindWindowObject(HWND hwnd) const { return reinterpret_cast<CWnd*>(m_windows.Lookup(reinterpret_cast<UINT_PTR>(hwnd))); }
-    void MapWindow(HWND hwnd, CWnd* object) { m_windows.Set(reinterpret_cast<UINT_PTR>(hwnd), reinterpret_cast<UINT_PTR>(object)); }
+    CWnd* FindWindowObject(HWND hwnd) const
+    {
+        return reinterpret_cast<CWnd*>(m_windows.Lookup(reinterpret_cast<UINT_PTR>(hwnd)));
+    }
+    void MapWindow(HWND hwnd, CWnd* object)
+    {
+        m_windows.Set(reinterpret_cast<UINT_PTR>(hwnd), reinterpret_cast<UINT_PTR>(object));
+    }
     void UnmapWindow(HWND hwnd) { m_windows.Remove(reinterpret_cast<UINT_PTR>(hwnd)); }
 
     // Keeps the named mapping alive for the life of the process.

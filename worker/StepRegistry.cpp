@@ -84,8 +84,7 @@ bool Stagehand::CreateRegistryEntries()
     return true;
 }
 
-bool Stagehand::RegistryAddUnInstall(const std::string& key, const std::string& displayName,
-                                     const std::string& command)
+bool Stagehand::RegistryAddUnInstall(const std::string& key, const std::string& displayName, const std::string& command)
 {
     SendLogToForeman("RegistryAddUnInstall " + key + "/" + displayName + "/" + command);
     const RecordCheck name = CheckRecordValue(RecordCode::UninstallKey, key, std::string(), std::string());

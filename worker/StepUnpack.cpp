@@ -32,8 +32,8 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-Stagehand::TargetResult Stagehand::OpenTarget(KZ::IO::FileStream& target, const std::string& path,
-                                              bool noteFolder, std::string& folder)
+Stagehand::TargetResult Stagehand::OpenTarget(KZ::IO::FileStream& target, const std::string& path, bool noteFolder,
+                                              std::string& folder)
 {
     if (target.Open(path.c_str(), StreamMode::Write))
         return TargetResult::Opened;

@@ -17,7 +17,6 @@
 
 namespace gametest {
 
-
 inline std::wstring GuidString(const GUID& guid)
 {
     wchar_t text[64] = {};
@@ -61,7 +60,6 @@ inline bool Exists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
-
 
 inline bool KeyExists(HKEY root, const std::wstring& path)
 {

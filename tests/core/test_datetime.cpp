@@ -63,9 +63,9 @@ TEST(DateTimeCalendar, WeekdayByFormulaAndGermanNames)
         const char* name;
     };
     const WeekdayCase cases[] = {
-        {1, 3, 2013, 4, "Freitag"},  {4, 1, 2013, 4, "Freitag"},  {1, 1, 2000, 5, "Samstag"},
-        {2, 1, 2000, 6, "Sonntag"},  {29, 2, 2016, 0, "Montag"},  {31, 12, 1999, 4, "Freitag"},
-        {1, 1, 1900, 0, "Montag"},   {15, 8, 2023, 1, "Dienstag"}, {16, 8, 2023, 2, "Mittwoch"},
+        {1, 3, 2013, 4, "Freitag"},     {4, 1, 2013, 4, "Freitag"},   {1, 1, 2000, 5, "Samstag"},
+        {2, 1, 2000, 6, "Sonntag"},     {29, 2, 2016, 0, "Montag"},   {31, 12, 1999, 4, "Freitag"},
+        {1, 1, 1900, 0, "Montag"},      {15, 8, 2023, 1, "Dienstag"}, {16, 8, 2023, 2, "Mittwoch"},
         {17, 8, 2023, 3, "Donnerstag"}, {28, 2, 2100, 6, "Sonntag"},
     };
     for (const WeekdayCase& c : cases) {
@@ -84,7 +84,7 @@ TEST(DateTimeCalendar, WeekdayByFormulaAndGermanNames)
 
 TEST(DateTimeCalendar, MonthNamesAreCodePage1252Bytes)
 {
-    const char* names[] = {"Januar", "Februar", "M\xE4rz",     "April",   "Mai",      "Juni",
+    const char* names[] = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",
                            "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(Local(1, m, 2013, 0).MonthName(), names[m - 1]) << m;
@@ -133,8 +133,8 @@ TEST(DateTimeText, ParseLayoutsAndRefusals)
         {"2013-03-05 09:07:30.123456", false, true, {2013, 3, 5, 9, 7, 30}, 123456},
         {"2013-07-05 09:07:30", false, true, {2013, 7, 5, 9, 7, 30}, 0}, // summer: the hour stays
         {"2013-03-05 09:07:30.000001", true, true, {2013, 3, 5, 9, 7, 30}, 1},
-        {"2013-02-30 00:00:00", false, true, {2013, 3, 2, 0, 0, 0}, 0}, // carried over locally
-        {"2013-13-01 25:00:00", true, true, {2013, 13, 1, 25, 0, 0}, 0},  // UTC: stored as read
+        {"2013-02-30 00:00:00", false, true, {2013, 3, 2, 0, 0, 0}, 0},  // carried over locally
+        {"2013-13-01 25:00:00", true, true, {2013, 13, 1, 25, 0, 0}, 0}, // UTC: stored as read
         {"2013-03-05T09:07:30", false, false, {}, 0},
         {"2013-3-05 09:07:30", false, false, {}, 0},
         {"2013-03-05 09:O7:30", false, false, {}, 0},
@@ -388,10 +388,17 @@ TEST(DateTimeHelpers, ReplaceAllAndIsDigits)
         bool digits;
     };
     const DigitsCase cases[] = {
-        {"12a4", 0, 2, true},  {"12a4", 0, 3, false},          {"12", 2, 1, false},
-        {"12", 2, 0, false},   {"1234", 1, 0xFFFFFFFFu, true}, {"12a4", 1, 0xFFFFFFFFu, false},
-        {"1234", 1, 3, true},  {"1234", 1, 4, false},          {"1234", 3, 0, true},
-        {"", 0, 0, false},     {"1234", 0xFFFFFFF0u, 0x20u, false},
+        {"12a4", 0, 2, true},
+        {"12a4", 0, 3, false},
+        {"12", 2, 1, false},
+        {"12", 2, 0, false},
+        {"1234", 1, 0xFFFFFFFFu, true},
+        {"12a4", 1, 0xFFFFFFFFu, false},
+        {"1234", 1, 3, true},
+        {"1234", 1, 4, false},
+        {"1234", 3, 0, true},
+        {"", 0, 0, false},
+        {"1234", 0xFFFFFFF0u, 0x20u, false},
         {"1234", 2, 0xFFFFFFFEu, false},
     };
     for (const DigitsCase& c : cases) {

@@ -280,13 +280,26 @@ TEST(Wildcard, BacktrackingOnTheLastStar)
         bool match;
     };
     const MatchCase cases[] = {
-        {"*", "", true},          {"*", "anything", true},     {"", "", true},
-        {"", "a", false},         {"abc", "abc", true},        {"abc", "abcd", false},
-        {"abcd", "abc", false},   {"*c", "abcc", true},        {"*.txt", "read.me.txt", true},
-        {"*.txt", "readme.txt.bak", false},                    {"a?", "a", false},
-        {"a?", "ab", true},       {"a*b?d", "aXXbcd", true},   {"a*b?d", "aXXbd", false},
-        {"ABC", "abc", false},    {"a**", "a", true},          {"*a*b*", "xxaxxbxx", true},
-        {"*a*b*", "xxbxxaxx", false}, {"?*?", "ab", true},     {"?*?", "a", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"", "", true},
+        {"", "a", false},
+        {"abc", "abc", true},
+        {"abc", "abcd", false},
+        {"abcd", "abc", false},
+        {"*c", "abcc", true},
+        {"*.txt", "read.me.txt", true},
+        {"*.txt", "readme.txt.bak", false},
+        {"a?", "a", false},
+        {"a?", "ab", true},
+        {"a*b?d", "aXXbcd", true},
+        {"a*b?d", "aXXbd", false},
+        {"ABC", "abc", false},
+        {"a**", "a", true},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b*", "xxbxxaxx", false},
+        {"?*?", "ab", true},
+        {"?*?", "a", false},
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " | " + c.text);

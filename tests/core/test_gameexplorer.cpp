@@ -18,9 +18,9 @@ TEST(GameGuidText, ReadsBytesLittleEndian)
         ASSERT_TRUE(GameGuidFromText(text, guid));
         EXPECT_EQ(GuidString(guid), L"{33221100-5544-7766-8899-AABBCCDDEEFF}");
     }
-    for (const char* text : {"00112233445566778899AABBCCDDEEF", "00112233445566778899AABBCCDDEEFF0",
-                             "00112233445566778899AABBCCDDEEFG", "00112233445566778899AABBCCDDEEFF00", "",
-                             "{00112233 4455-6677-8899-AABBCCDDEEFF}"}) {
+    for (const char* text :
+         {"00112233445566778899AABBCCDDEEF", "00112233445566778899AABBCCDDEEFF0", "00112233445566778899AABBCCDDEEFG",
+          "00112233445566778899AABBCCDDEEFF00", "", "{00112233 4455-6677-8899-AABBCCDDEEFF}"}) {
         SCOPED_TRACE(text);
         GUID guid = {};
         EXPECT_FALSE(GameGuidFromText(text, guid));
@@ -46,7 +46,8 @@ TEST(GameGuidText, StandardTextParse)
 TEST(DeleteKeyTree, RemovesEverythingBelow)
 {
     HKEY key = nullptr;
-    for (const wchar_t* path : {L"Software\\KZTest\\Tree\\a\\b", L"Software\\KZTest\\Tree\\a\\c", L"Software\\KZTest\\Tree\\d"}) {
+    for (const wchar_t* path :
+         {L"Software\\KZTest\\Tree\\a\\b", L"Software\\KZTest\\Tree\\a\\c", L"Software\\KZTest\\Tree\\d"}) {
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(key, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);

@@ -19,8 +19,8 @@ protected:
         CoInitialize(nullptr);
         IUnknown* explorer = nullptr;
         const CLSID gameExplorer = {0x9A5EA990, 0x3034, 0x4D6F, {0x91, 0x28, 0x01, 0xF3, 0xC6, 0x10, 0x22, 0xBC}};
-        const HRESULT created =
-            CoCreateInstance(gameExplorer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&explorer));
+        const HRESULT created = CoCreateInstance(gameExplorer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                                 reinterpret_cast<void**>(&explorer));
         if (explorer)
             explorer->Release();
         CoUninitialize();

@@ -94,8 +94,7 @@ TEST(MakeModulePath, LimitsRefuseInsteadOfCutting)
     const std::string folder = BinDir();
     ASSERT_LT(folder.size(), 200u);
     EXPECT_EQ(std::string(MakeModulePath("data\\%s.dat", "level1")), folder + "data\\level1.dat");
-    EXPECT_EQ(std::wstring(MakeModulePath(L"%ls-%d", L"x", 7)),
-              std::wstring(folder.begin(), folder.end()) + L"x-7");
+    EXPECT_EQ(std::wstring(MakeModulePath(L"%ls-%d", L"x", 7)), std::wstring(folder.begin(), folder.end()) + L"x-7");
     EXPECT_EQ(MakeModulePath(kModulePathString, "%s", "y"), folder + "y");
 
     // Up to 259 characters of path fit the result buffer; one more gives an empty text.

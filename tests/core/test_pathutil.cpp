@@ -160,8 +160,8 @@ TEST(PathTests, SeparatorsRelativityNamesPrefixes)
         bool relative;
     };
     const RelativeCase relative[] = {
-        {"C:\\x", false}, {"\\\\server", false}, {"//server", false}, {"c:", false},
-        {"\\Games", true}, {"x", true},          {"", true},          {"Games\\x", true},
+        {"C:\\x", false},  {"\\\\server", false}, {"//server", false}, {"c:", false},
+        {"\\Games", true}, {"x", true},           {"", true},          {"Games\\x", true},
     };
     for (const RelativeCase& c : relative) {
         SCOPED_TRACE(c.path);

@@ -139,8 +139,8 @@ struct MessageWindow
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KZProcessTestWindow";
         RegisterClassA(&wc);
-        hwnd = CreateWindowA("KZProcessTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+        hwnd = CreateWindowA("KZProcessTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                             nullptr);
         Seen().clear();
     }
     ~MessageWindow() { DestroyWindow(hwnd); }
@@ -153,7 +153,7 @@ TEST(RunProcessAndWait, ServesMessagesWhileWaiting)
     ASSERT_NE(window.hwnd, nullptr);
     PostMessageA(window.hwnd, WM_APP + 1, 0, 0);
     PostMessageA(window.hwnd, WM_ENDSESSION, 0, 0); // no real log-off: dispatched, wait goes on
-    PostQuitMessage(5);                              // taken and dispatched like any other
+    PostQuitMessage(5);                             // taken and dispatched like any other
     DWORD code = 0;
     ASSERT_TRUE(RunProcessAndWait(probe.Quoted("sleep=300 exit=4").c_str(), &code, SW_HIDE));
     EXPECT_EQ(code, 4u);
@@ -229,8 +229,8 @@ TEST(IsUserAdmin, TrueHereFalseWithAdministratorsDenyOnly)
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token));
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID admins = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                         0, 0, &admins));
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                         &admins));
     SID_AND_ATTRIBUTES disable = {admins, 0};
     HANDLE restricted = nullptr;
     ASSERT_TRUE(CreateRestrictedToken(token, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted));
@@ -238,8 +238,8 @@ TEST(IsUserAdmin, TrueHereFalseWithAdministratorsDenyOnly)
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     std::string command = probe.Quoted("restricted");
-    ASSERT_TRUE(CreateProcessAsUserA(restricted, probe.exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0,
-                                     nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(CreateProcessAsUserA(restricted, probe.exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &si, &pi));
     WaitForSingleObject(pi.hProcess, 20000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -261,7 +261,7 @@ TEST(LoadResourceString, EntriesOfTheRunningProgram)
     EXPECT_EQ(report["str16"], "block two, entry zero");
     EXPECT_EQ(report["str17"], "neutral seventeen");
     EXPECT_EQ(report["str17de"], "deutsch siebzehn \xE4"); // through the ANSI code page
-    EXPECT_EQ(report["str18"], "");                       // in the block, but no text
+    EXPECT_EQ(report["str18"], "");                        // in the block, but no text
     // This test program has no string table at all.
     EXPECT_EQ(LoadResourceString(17), "");
 }
@@ -297,7 +297,7 @@ TEST(VersionHelpers, VersionTextsFromResources)
         int expected[4];
     };
     const Case cases[] = {
-        {1, {1, 2, 3, 4}},  // "1, 2, 3, 4": blanks dropped, comma separated
+        {1, {1, 2, 3, 4}},   // "1, 2, 3, 4": blanks dropped, comma separated
         {2, {7, -1, -1, 9}}, // "7.9": parts in between stay untouched
         {3, {9, 6, 7, 10}},  // "5.6.7.8", then "9,10" of the second translation
     };
@@ -344,7 +344,8 @@ TEST(VersionHelpers, DirectXFromSystemFileVersions)
         {"ddraw 5.0.2180.1", {{"ddraw.dll", PackVersion(5, 0, 2180, 1)}}, 0x700},
         {"ddraw 5.1.2258.400", {{"ddraw.dll", PackVersion(5, 1, 2258, 400)}}, 0x800},
         {"ddraw 6.0 is not DirectX 8", {{"ddraw.dll", PackVersion(6, 0, 0, 0)}}, 0x700},
-        {"d3d8 5.1.2600.901", {{"ddraw.dll", PackVersion(5, 1, 2258, 400)}, {"d3d8.dll", PackVersion(5, 1, 2600, 901)}},
+        {"d3d8 5.1.2600.901",
+         {{"ddraw.dll", PackVersion(5, 1, 2258, 400)}, {"d3d8.dll", PackVersion(5, 1, 2600, 901)}},
          0x802},
         {"any d3d9", {{"d3d9.dll", PackVersion(0, 0, 0, 1)}}, 0x900},
     };
@@ -375,14 +376,14 @@ TEST(VersionHelpers, WindowsVersionCodes)
         int expected;
     };
     const Case cases[] = {
-        {VER_PLATFORM_WIN32s, 3, 10, 1},      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0},
+        {VER_PLATFORM_WIN32s, 3, 10, 1},        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0},
         {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 3}, {VER_PLATFORM_WIN32_WINDOWS, 4, 90, 4},
-        {VER_PLATFORM_WIN32_NT, 3, 51, 5},    {VER_PLATFORM_WIN32_NT, 4, 0, 6},
-        {VER_PLATFORM_WIN32_NT, 5, 0, 7},     {VER_PLATFORM_WIN32_NT, 5, 1, 8},
-        {VER_PLATFORM_WIN32_NT, 5, 2, 9},     {VER_PLATFORM_WIN32_NT, 6, 0, 10},
-        {VER_PLATFORM_WIN32_NT, 6, 1, 11},    {VER_PLATFORM_WIN32_NT, 6, 2, 12},
-        {VER_PLATFORM_WIN32_NT, 10, 0, 12},   {VER_PLATFORM_WIN32_NT, 5, 3, 0},
-        {VER_PLATFORM_WIN32_NT, 3, 1, 0},     {7, 6, 1, 0},
+        {VER_PLATFORM_WIN32_NT, 3, 51, 5},      {VER_PLATFORM_WIN32_NT, 4, 0, 6},
+        {VER_PLATFORM_WIN32_NT, 5, 0, 7},       {VER_PLATFORM_WIN32_NT, 5, 1, 8},
+        {VER_PLATFORM_WIN32_NT, 5, 2, 9},       {VER_PLATFORM_WIN32_NT, 6, 0, 10},
+        {VER_PLATFORM_WIN32_NT, 6, 1, 11},      {VER_PLATFORM_WIN32_NT, 6, 2, 12},
+        {VER_PLATFORM_WIN32_NT, 10, 0, 12},     {VER_PLATFORM_WIN32_NT, 5, 3, 0},
+        {VER_PLATFORM_WIN32_NT, 3, 1, 0},       {7, 6, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.platform << " " << c.major << "." << c.minor);

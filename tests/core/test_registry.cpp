@@ -36,12 +36,12 @@ RawValue ReadRaw(HKEY root, const std::string& subkey, const char* name)
     if (RegQueryValueExW(key, wideName, nullptr, &value.type, nullptr, &value.size) == ERROR_SUCCESS) {
         std::wstring data(value.size / 2 + 1, L'\0');
         DWORD size = value.size;
-        value.found = RegQueryValueExW(key, wideName, nullptr, &value.type, reinterpret_cast<BYTE*>(&data[0]),
-                                       &size) == ERROR_SUCCESS;
+        value.found = RegQueryValueExW(key, wideName, nullptr, &value.type, reinterpret_cast<BYTE*>(&data[0]), &size) ==
+                      ERROR_SUCCESS;
         data.resize(value.size / 2);
         char narrow[1024] = {};
-        const int n = WideCharToMultiByte(CP_ACP, 0, data.data(), static_cast<int>(data.size()), narrow,
-                                          sizeof(narrow), nullptr, nullptr);
+        const int n = WideCharToMultiByte(CP_ACP, 0, data.data(), static_cast<int>(data.size()), narrow, sizeof(narrow),
+                                          nullptr, nullptr);
         value.bytes.assign(narrow, n > 0 ? n : 0);
     }
     RegCloseKey(key);

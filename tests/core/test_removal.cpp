@@ -99,8 +99,8 @@ struct DialogWindow
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KZRemovalTestDialog";
         RegisterClassA(&wc);
-        hwnd = CreateWindowA("KZRemovalTestDialog", title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+        hwnd = CreateWindowA("KZRemovalTestDialog", title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                             nullptr);
         Closed() = false;
     }
     ~DialogWindow()
@@ -159,8 +159,8 @@ TEST(ResetScreenSaver, HungDisplayDialogDoesNotHangTheReset)
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KZRemovalHungDialog";
         RegisterClassA(&wc);
-        dialog = CreateWindowA(wc.lpszClassName, "Display Properties", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+        dialog = CreateWindowA(wc.lpszClassName, "Display Properties", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
         SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(release));
         SetEvent(created);
         MSG msg;

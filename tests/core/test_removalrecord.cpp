@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const std::string kDest = "C:\\Games\\Game\\";
 const std::string kWin = "C:\\windows\\";
 } // namespace
@@ -24,7 +23,7 @@ TEST(RecordCheck, HostileAndOrdinaryLines)
         {"NC", "data\\level1.dat", true, kDest + "data\\level1.dat"},
         {"NC", "C:\\Windows\\x.dll", true, "C:\\Windows\\x.dll"},
         {"NC", "c:\\Users\\Public\\Desktop\\Game.lnk", true, "c:\\Users\\Public\\Desktop\\Game.lnk"},
-        {"NC", "1:\\x", false, ""},  // relative by its form, but no plain name
+        {"NC", "1:\\x", false, ""}, // relative by its form, but no plain name
         {"NC", "..\\other\\file.txt", false, ""},
         {"NC", "data\\..\\..\\file.txt", false, ""},
         {"NC", "C:\\Games\\..\\boot.ini", false, ""},
@@ -58,16 +57,12 @@ TEST(RecordCheck, HostileAndOrdinaryLines)
         {"IN", "[my.ini][Options][Size]", true, "[my.ini][Options][Size]"},
         {"IN", "[my.ini][Opt\nions][Size]", false, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const RecordCheck check = CheckRecordValue(c.code, c.value, kDest, kWin);
         EXPECT_EQ(check.accepted, c.accepted) << c.code << " " << c.value;
-        if (c.accepted)
-        {
+        if (c.accepted) {
             EXPECT_EQ(check.target, c.target) << c.code << " " << c.value;
-        }
-        else
-        {
+        } else {
             EXPECT_STRNE(check.reason, "") << c.code << " " << c.value;
         }
     }
@@ -105,8 +100,7 @@ TEST(RecordCheck, LinesToWrite)
         {"RK Maker\\Title", false},
         {"RK a\r\nNC x.dll", false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const RecordCheck check = CheckLineToWrite(c.line, kDest, kWin);
         EXPECT_EQ(check.accepted, c.accepted) << ::testing::PrintToString(c.line);
     }

@@ -30,7 +30,6 @@ std::string RawValue(HKEY root, const char* subkey, const char* name)
     return value;
 }
 
-
 TEST(ShellFolders, ReadFromTheShellFoldersValues)
 {
     struct Case
@@ -131,8 +130,8 @@ TEST_F(ShortcutTest, TargetWithoutFolderGetsNoWorkingFolder)
 TEST_F(ShortcutTest, MissingFolderFails)
 {
     EXPECT_FALSE(CreateShortcut((m_scratch.Path() + "Nowhere").c_str(), "Demo", m_target.c_str(), nullptr, 0, nullptr));
-    EXPECT_FALSE(CreateShortcut((m_scratch.Path() + "Links").c_str(), "Sub\\Demo", m_target.c_str(), nullptr, 0,
-                                nullptr));
+    EXPECT_FALSE(
+        CreateShortcut((m_scratch.Path() + "Links").c_str(), "Sub\\Demo", m_target.c_str(), nullptr, 0, nullptr));
 }
 
 TEST_F(ShortcutTest, NonAsciiGroupIsSavedWhereNarrowCallsFindIt)

@@ -131,8 +131,8 @@ const std::vector<FormatCase>& FormatCases()
          [](IIOStream& s) { EXPECT_EQ(s.ReadInt(), -2); }},
         {"uint", [](IIOStream& s) { return s.WriteUInt(0x80000001u); }, std::string("\x01\0\0\x80", 4), 4,
          [](IIOStream& s) { EXPECT_EQ(s.ReadUInt(), 0x80000001u); }},
-        {"qword", [](IIOStream& s) { return s.WriteQWord(0x0102030405060708ull); },
-         "\x08\x07\x06\x05\x04\x03\x02\x01", 8, [](IIOStream& s) { EXPECT_EQ(s.ReadQWord(), 0x0102030405060708ull); }},
+        {"qword", [](IIOStream& s) { return s.WriteQWord(0x0102030405060708ull); }, "\x08\x07\x06\x05\x04\x03\x02\x01",
+         8, [](IIOStream& s) { EXPECT_EQ(s.ReadQWord(), 0x0102030405060708ull); }},
         {"float", [](IIOStream& s) { return s.WriteFloat(1.5f); }, std::string("\0\0\xC0\x3F", 4), 4,
          [](IIOStream& s) { EXPECT_EQ(s.ReadFloat(), 1.5f); }},
         {"string", [](IIOStream& s) { return s.WriteString("abc"); }, std::string("\x03\0\0\0abc", 7), 7,
@@ -148,8 +148,8 @@ const std::vector<FormatCase>& FormatCases()
          }},
         {"pstring", [](IIOStream& s) { return s.WritePString("xy"); }, std::string("\x02\0\0\0xy", 6), 6,
          [](IIOStream& s) { EXPECT_EQ(s.ReadPString(), "xy"); }},
-        {"wstring", [](IIOStream& s) { return s.WriteWString(L"h\x20AC"); },
-         std::string("\x02\0\0\0h\0\xAC\x20", 8), 8, [](IIOStream& s) { EXPECT_EQ(s.ReadWString(), L"h\x20AC"); }},
+        {"wstring", [](IIOStream& s) { return s.WriteWString(L"h\x20AC"); }, std::string("\x02\0\0\0h\0\xAC\x20", 8), 8,
+         [](IIOStream& s) { EXPECT_EQ(s.ReadWString(), L"h\x20AC"); }},
         {"empty cstring", [](IIOStream& s) { return s.WriteCString(""); }, std::string(1, '\0'), 1,
          [](IIOStream& s) {
              char buffer[8] = "zzzzzzz";
@@ -439,7 +439,7 @@ TEST_F(FileStreamTest, ReadAheadServesBlocksOf256Bytes)
     poke(556);
     std::string rest(255, '\0');
     EXPECT_EQ(reader.Read(&rest[0], 255), 255u);
-    EXPECT_EQ(rest.back(), 'o'); // byte 555 came from the block
+    EXPECT_EQ(rest.back(), 'o');       // byte 555 came from the block
     EXPECT_EQ(reader.ReadByte(), 'n'); // byte 556 from the file
 
     reader.SetBufferSize(1);

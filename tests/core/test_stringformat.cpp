@@ -12,9 +12,13 @@
 namespace {
 
 template <class F, class T, class = void>
-struct CanAppend : std::false_type {};
+struct CanAppend : std::false_type
+{
+};
 template <class F, class T>
-struct CanAppend<F, T, std::void_t<decltype(std::declval<F>() % std::declval<T>())>> : std::true_type {};
+struct CanAppend<F, T, std::void_t<decltype(std::declval<F>() % std::declval<T>())>> : std::true_type
+{
+};
 
 // Pointers must not slip into the bool overload; texts must still be accepted.
 static_assert(!CanAppend<StringFormat, HWND>::value, "a window handle needs HandleValue");
@@ -99,7 +103,11 @@ TEST(StringFormatTest, RendersPlaceholders)
 
 TEST(StringFormatTest, WideTwin)
 {
-    struct WideCase { WStringFormat formatter; std::wstring expected; };
+    struct WideCase
+    {
+        WStringFormat formatter;
+        std::wstring expected;
+    };
     const WideCase cases[] = {
         {Format(L"WORKER %01x:8%") % 498u, L"WORKER 000001F2"},
         {Format(L"%01:4%") % L"-5", L"-005"},

@@ -17,7 +17,10 @@ std::vector<std::string> ToVector(const std::list<std::string>& list)
 
 TEST(RemoveCharsTest, DropsEveryCharacterOfTheSet)
 {
-    struct Case { std::string text, set, expected; };
+    struct Case
+    {
+        std::string text, set, expected;
+    };
     const Case cases[] = {
         {"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "{-}", "3F2504E04F8911D39A0C0305E82C3301"},
         {"a-b--c", "-", "abc"},
@@ -33,14 +36,16 @@ TEST(RemoveCharsTest, DropsEveryCharacterOfTheSet)
 
 TEST(SplitStringTest, PiecesBetweenDelimiters)
 {
-    struct Case { std::string text; char delimiter; std::vector<std::string> expected; };
+    struct Case
+    {
+        std::string text;
+        char delimiter;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
-        {"a,b,", ',', {"a", "b", ""}},
-        {"", ',', {}},
-        {"abc", ',', {"abc"}},
-        {",", ',', {"", ""}},
-        {"a,,b", ',', {"a", "", "b"}},
-        {"key value\r\nnext\r\n", '\n', {"key value\r", "next\r", ""}},
+        {"a,b,", ',', {"a", "b", ""}}, {"", ',', {}},
+        {"abc", ',', {"abc"}},         {",", ',', {"", ""}},
+        {"a,,b", ',', {"a", "", "b"}}, {"key value\r\nnext\r\n", '\n', {"key value\r", "next\r", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -63,11 +68,15 @@ TEST(SplitStringTest, AppendsToWhatTheListHeld)
 
 TEST(TrimTest, OneCharacterAtTheEnds)
 {
-    struct Case { std::string text; char c; std::string right, both; };
+    struct Case
+    {
+        std::string text;
+        char c;
+        std::string right, both;
+    };
     const Case cases[] = {
         {"line\r\r", '\r', "line", "line"},
-        {"\"C:\\Games\\My \"Best\" Game\\\"", '"', "\"C:\\Games\\My \"Best\" Game\\",
-         "C:\\Games\\My \"Best\" Game\\"},
+        {"\"C:\\Games\\My \"Best\" Game\\\"", '"', "\"C:\\Games\\My \"Best\" Game\\", "C:\\Games\\My \"Best\" Game\\"},
         {"xxaxbxx", 'x', "xxaxb", "axb"},
         {"\r\r", '\r', "", ""},
         {"", '\r', "", ""},
@@ -117,7 +126,11 @@ TEST(ConversionTest, AnsiCodePage)
 
 TEST(NumberTextTest, Int64ToString)
 {
-    struct Case { int64_t value; std::string expected; };
+    struct Case
+    {
+        int64_t value;
+        std::string expected;
+    };
     const Case cases[] = {
         {0, "0"},
         {-42, "-42"},
@@ -135,14 +148,13 @@ TEST(NumberTextTest, Int64ToString)
 
 TEST(NumberTextTest, DoubleToString)
 {
-    struct Case { double value; std::string expected; };
+    struct Case
+    {
+        double value;
+        std::string expected;
+    };
     const Case cases[] = {
-        {3.25, "3."},
-        {-3.25, "-3."},
-        {-0.5, "-0.5"},
-        {0.05, "0.05"},
-        {0.0, "0."},
-        {1234567.0, "1234567."},
+        {3.25, "3."}, {-3.25, "-3."}, {-0.5, "-0.5"}, {0.05, "0.05"}, {0.0, "0."}, {1234567.0, "1234567."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -163,7 +175,12 @@ TEST(NumberTextTest, BytesToHex)
 
 TEST(NumberTextTest, UInt64ToHex)
 {
-    struct Case { uint64_t value; unsigned minDigits; std::string expected; };
+    struct Case
+    {
+        uint64_t value;
+        unsigned minDigits;
+        std::string expected;
+    };
     const Case cases[] = {
         {0, 0, "0"},
         {5, 1, "05"},
@@ -185,7 +202,12 @@ TEST(NumberTextTest, UInt64ToHex)
 TEST(ParseIntegerTest, BothParsersNarrowAndWide)
 {
     // strict: ParseInt64, loose: ParseInt64Loose
-    struct Case { std::string text; int base; int64_t strict, loose; };
+    struct Case
+    {
+        std::string text;
+        int base;
+        int64_t strict, loose;
+    };
     const Case cases[] = {
         {"1f2", 16, 498, 498},
         {"0x1F2", 10, 498, 498},
@@ -241,18 +263,15 @@ TEST(ParseIntegerTest, IntResults)
 
 TEST(ParseDoubleTest, Table)
 {
-    struct Case { std::string text; double expected; };
+    struct Case
+    {
+        std::string text;
+        double expected;
+    };
     const Case cases[] = {
-        {"3.25", 3.25},
-        {"-0.5", -0.5},
-        {"1 2", 12.0},
-        {"2.5e2", 250.0},
-        {"2.5E2", 250.0},
-        {"1e-2", -100.0}, // no negative exponent: the '-' flips the sign
-        {"--3", 3.0},
-        {"1.5x7", 1.5},
-        {"", 0.0},
-        {"abc", 0.0},
+        {"3.25", 3.25},   {"-0.5", -0.5},   {"1 2", 12.0}, {"2.5e2", 250.0},
+        {"2.5E2", 250.0}, {"1e-2", -100.0}, // no negative exponent: the '-' flips the sign
+        {"--3", 3.0},     {"1.5x7", 1.5},   {"", 0.0},     {"abc", 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -147,11 +147,31 @@ void WaitUntilIdle(TestThread& t)
 
 TEST(ThreadBaseTest, ExitCodeIsTheValueOfRun)
 {
-    struct Case { const char* name; TestThread::Body body; DWORD expected; };
+    struct Case
+    {
+        const char* name;
+        TestThread::Body body;
+        DWORD expected;
+    };
     const Case cases[] = {
-        {"base Run", [](TestThread& t) { t.KeepOwnHandle(); return t.BaseRun(); }, 0},
-        {"1234", [](TestThread& t) { t.KeepOwnHandle(); return 1234; }, 1234},
-        {"-1", [](TestThread& t) { t.KeepOwnHandle(); return -1; }, 0xFFFFFFFF},
+        {"base Run",
+         [](TestThread& t) {
+             t.KeepOwnHandle();
+             return t.BaseRun();
+         },
+         0},
+        {"1234",
+         [](TestThread& t) {
+             t.KeepOwnHandle();
+             return 1234;
+         },
+         1234},
+        {"-1",
+         [](TestThread& t) {
+             t.KeepOwnHandle();
+             return -1;
+         },
+         0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,8 +240,8 @@ public:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KZTestThreadOwner";
         RegisterClassA(&wc);
-        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
+        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                                 nullptr);
         g_posted = 0;
         g_sent = 0;
     }
@@ -322,7 +342,10 @@ TEST(ThreadBaseTest, ManyShortCyclesNeitherHangNorLeakHandles)
     // Settle one-time allocations before counting.
     ASSERT_TRUE(reused.StartThread());
     reused.StopThread(1);
-    { WipedThread warm(&runs); (void)warm.StartThread(); }
+    {
+        WipedThread warm(&runs);
+        (void)warm.StartThread();
+    }
 
     DWORD before = 0;
     ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));

@@ -31,18 +31,36 @@ void* operator new(size_t size)
         return block;
     throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     if (g_countAllocations)
         g_allocatedBytes += size;
     return std::malloc(size ? size : 1);
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    std::free(block);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -183,10 +201,10 @@ TEST(WADFileNamesTest, CompareNames)
         int expected;
     };
     const Case cases[] = {
-        {"abc", "ABCD", -1}, {"abd", "ABC", 1}, {"Ab", "aB", 0},  {"", "", 0},
-        {"", "a", -1},       {"[", "a", -1},    {"[", "A", -1}, // '[' sorts below the lowered 'a'
-        {"\xE4", "a", -1},   // bytes compare as signed values
-        {"\xC4", "\xE4", -1}, // only A-Z fold
+        {"abc", "ABCD", -1},  {"abd", "ABC", 1}, {"Ab", "aB", 0}, {"", "", 0},
+        {"", "a", -1},        {"[", "a", -1},    {"[", "A", -1}, // '[' sorts below the lowered 'a'
+        {"\xE4", "a", -1},                                       // bytes compare as signed values
+        {"\xC4", "\xE4", -1},                                    // only A-Z fold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -274,8 +292,8 @@ struct HostileCase
     std::string bytes;
     bool opens;
     unsigned count;
-    std::vector<std::string> names;    // of the first entries
-    std::vector<bool> fetchable;       // GetEntryStream(i) opens with the entry's bytes
+    std::vector<std::string> names; // of the first entries
+    std::vector<bool> fetchable;    // GetEntryStream(i) opens with the entry's bytes
 };
 
 std::string Filler(size_t n)
@@ -287,23 +305,41 @@ std::vector<HostileCase> HostileCases()
 {
     const uint32_t dataStart = 27 + 16 + 1; // header, count, one entry with a 1-byte name
     return {
-        {"offset + size wraps", WadHeader(1) + WadDirEntry("w", 0xFFFFFFF0u, 0x20) + Filler(64), true, 1, {"w"},
+        {"offset + size wraps",
+         WadHeader(1) + WadDirEntry("w", 0xFFFFFFF0u, 0x20) + Filler(64),
+         true,
+         1,
+         {"w"},
          {false}},
         {"size 0xFFFFFFFF", WadHeader(1) + WadDirEntry("s", 0, 0xFFFFFFFFu) + Filler(64), true, 1, {"s"}, {false}},
-        {"offset past the end", WadHeader(1) + WadDirEntry("o", 0xFFFFFFFFu, 0) + Filler(8), true, 1, {"o"},
+        {"offset past the end", WadHeader(1) + WadDirEntry("o", 0xFFFFFFFFu, 0) + Filler(8), true, 1, {"o"}, {false}},
+        {"reaches one past the end",
+         WadHeader(1) + WadDirEntry("p", dataStart, 9) + Filler(8),
+         true,
+         1,
+         {"p"},
          {false}},
-        {"reaches one past the end", WadHeader(1) + WadDirEntry("p", dataStart, 9) + Filler(8), true, 1, {"p"},
-         {false}},
-        {"ends exactly at the end", WadHeader(1) + WadDirEntry("e", dataStart, 8) + Filler(8), true, 1, {"e"},
-         {true}},
-        {"count 0xFFFFFFFF with little data", WadHeader(0xFFFFFFFFu) + WadDirEntry("a", dataStart, 2) + "zz", true,
-         0xFFFFFFFFu, {"a", ""}, {true, false}},
-        {"name length 0xFFFFFFFF", WadHeader(2) + WadDirEntryRaw(0xFFFFFFFFu, "abc", 0, 0) + Filler(100), true, 2,
-         {"abc" + std::string(4 * 3, '\0') + Filler(100), ""}, {}},
+        {"ends exactly at the end", WadHeader(1) + WadDirEntry("e", dataStart, 8) + Filler(8), true, 1, {"e"}, {true}},
+        {"count 0xFFFFFFFF with little data",
+         WadHeader(0xFFFFFFFFu) + WadDirEntry("a", dataStart, 2) + "zz",
+         true,
+         0xFFFFFFFFu,
+         {"a", ""},
+         {true, false}},
+        {"name length 0xFFFFFFFF",
+         WadHeader(2) + WadDirEntryRaw(0xFFFFFFFFu, "abc", 0, 0) + Filler(100),
+         true,
+         2,
+         {"abc" + std::string(4 * 3, '\0') + Filler(100), ""},
+         {}},
         {"name cut short", WadHeader(1) + WadLE32(10) + "abc", true, 1, {"abc"}, {}},
         {"truncated header", std::string(22, 'h'), false, 0, {}, {}},
         {"header without count", std::string(23, 'h') + "\x01\x00", true, 0, {}, {}},
-        {"truncated directory", WadHeader(3) + WadDirEntry("first", 0, 4), true, 3, {"first", "", ""},
+        {"truncated directory",
+         WadHeader(3) + WadDirEntry("first", 0, 4),
+         true,
+         3,
+         {"first", "", ""},
          {true, false, false}},
     };
 }
@@ -338,8 +374,8 @@ TEST_P(WADFileTest, HostileDirectoriesAreRefusedOrReadSafely)
 
 TEST_P(WADFileTest, TotalSizeDoesNotWrap)
 {
-    std::string bytes = WadHeader(3) + WadDirEntry("a", 0, 0xFFFFFFFFu) + WadDirEntry("b", 0, 0xFFFFFFFFu) +
-                        WadDirEntry("c", 0, 2);
+    std::string bytes =
+        WadHeader(3) + WadDirEntry("a", 0, 0xFFFFFFFFu) + WadDirEntry("b", 0, 0xFFFFFFFFu) + WadDirEntry("c", 0, 2);
     WADFile wad;
     ASSERT_TRUE(m_fixture.Open(wad, bytes));
     EXPECT_EQ(wad.GetTotalSize(), 2ull * 0xFFFFFFFFull + 2);

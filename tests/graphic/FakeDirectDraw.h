@@ -28,8 +28,11 @@ struct Script
 
 using CallList = std::vector<std::string>;
 
-#define KZ_FAKE_UNSUPPORTED(name, ...) \
-    STDMETHOD(name)(__VA_ARGS__) override { return DDERR_UNSUPPORTED; }
+#define KZ_FAKE_UNSUPPORTED(name, ...)                                                                                 \
+    STDMETHOD(name)(__VA_ARGS__) override                                                                              \
+    {                                                                                                                  \
+        return DDERR_UNSUPPORTED;                                                                                      \
+    }
 
 class FakePalette : public IDirectDrawPalette
 {
@@ -88,8 +91,7 @@ public:
     {
         m_calls.push_back("GetAttachedSurface " + std::to_string(caps->dwCaps));
         const HRESULT r = getAttached.Next();
-        if (SUCCEEDED(r))
-        {
+        if (SUCCEEDED(r)) {
             *out = attached;
             attached->AddRef();
         }
@@ -114,8 +116,7 @@ public:
         if (desc->dwSize != sizeof(DDSURFACEDESC))
             return DDERR_INVALIDPARAMS;
         const HRESULT r = lock.Next();
-        if (SUCCEEDED(r))
-        {
+        if (SUCCEEDED(r)) {
             desc->lpSurface = memory.data();
             desc->lPitch = pitch;
         }
@@ -174,8 +175,7 @@ public:
         calls.push_back("CreatePalette " + std::to_string(flags));
         createdEntries.assign(entries, entries + 256);
         const HRESULT r = createPalette.Next();
-        if (SUCCEEDED(r))
-        {
+        if (SUCCEEDED(r)) {
             *out = &palette;
             palette.AddRef();
         }
@@ -188,8 +188,7 @@ public:
         if (desc->dwSize != sizeof(DDSURFACEDESC))
             return DDERR_INVALIDPARAMS;
         const HRESULT r = createSurface.Next();
-        if (SUCCEEDED(r))
-        {
+        if (SUCCEEDED(r)) {
             *out = &front;
             front.AddRef();
         }

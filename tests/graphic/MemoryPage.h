@@ -51,8 +51,7 @@ public:
     void ModelPut(std::vector<uint8_t>& memory, int32_t x, int32_t y, uint32_t value) const
     {
         uint8_t* row = Row(memory, y);
-        switch (GetDepth())
-        {
+        switch (GetDepth()) {
         case 1:
             if (value)
                 row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));

@@ -76,8 +76,7 @@ TEST(DescriptorSetup, TableByDepth)
         {RGB565, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1},   {RGB888, 24, 1, 1, 1, 1, 1, 1, 0, 1, 1},
         {XRGB8888, 32, 1, 1, 1, 1, 1, 1, 0, 1, 1}, {Indexed2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         ContextDescriptor cd;
         cd.CreateData(8, 2, r.format, 0);
         const RoutineTable& t = cd.GetRoutines();
@@ -111,12 +110,11 @@ TEST(DescriptorSetup, MapColorGoldens)
         uint32_t colour, native;
     };
     const Case cases[] = {
-        {RGB555, 0x00FF8040, 0x7E08},     {RGB565, 0x00FF8040, 0xFC08},     {RGB888, 0x00FF8040, 0x00FF8040},
+        {RGB555, 0x00FF8040, 0x7E08},       {RGB565, 0x00FF8040, 0xFC08},       {RGB888, 0x00FF8040, 0x00FF8040},
         {XRGB8888, 0x00FF8040, 0x00FF8040}, {XRGB8888, 0xAB123456, 0xAB123456}, {RGB888, 0xAB123456, 0x123456},
-        {RGB565, 0xFFFFFFFF, 0xFFFF},     {RGB555, 0xFFFFFFFF, 0x7FFF},
+        {RGB565, 0xFFFFFFFF, 0xFFFF},       {RGB555, 0xFFFFFFFF, 0x7FFF},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ContextDescriptor cd;
         cd.CreateData(1, 1, c.format, 0);
         EXPECT_EQ(cd.MapColor(c.colour), c.native) << "format " << c.format << std::hex << " colour " << c.colour;
@@ -182,8 +180,7 @@ TEST(DescriptorViews, PageAtItsOriginAndShiftedByIt)
 TEST(DescriptorViews, OriginsAtOrBeyondThePageGiveEmptyDisabledViews)
 {
     const int origins[][2] = {{100, 0}, {0, 50}, {250, 400}, {-1, 0}, {0, -7}, {-30, -30}};
-    for (const auto& o : origins)
-    {
+    for (const auto& o : origins) {
         MemoryPage page(100, 50, 16);
         page.SetOrigin(o[0], o[1]);
         const auto before = page.Snapshot();
@@ -198,8 +195,7 @@ TEST(DescriptorViews, OriginsAtOrBeyondThePageGiveEmptyDisabledViews)
         EXPECT_FALSE(view.ReplaceColor(0xFF000000, 0xFFFFFF));
         EXPECT_EQ(page.Memory(), before) << o[0] << "," << o[1];
         std::unique_ptr<Image> sub(view.GetSubImage(0, 0, 4, 4));
-        if (sub)
-        {
+        if (sub) {
             EXPECT_EQ(sub->GetData()[0], 0);
         }
     }
@@ -431,16 +427,13 @@ TEST(DescriptorWholeImage, GetSubImageCopiesTheInsidePart)
         int x, y, w, h;
     };
     const Case cases[] = {{1, 1, 3, 2}, {-2, -1, 4, 3}, {4, 2, 5, 5}, {-3, -3, 12, 10}, {6, 0, 2, 2}, {0, -5, 2, 3}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::unique_ptr<Image> sub(cd.GetSubImage(c.x, c.y, c.w, c.h));
         ASSERT_NE(sub, nullptr);
         ASSERT_EQ(sub->GetWidth(), c.w);
         ASSERT_EQ(sub->GetHeight(), c.h);
-        for (int j = 0; j < c.h; ++j)
-        {
-            for (int i = 0; i < c.w; ++i)
-            {
+        for (int j = 0; j < c.h; ++j) {
+            for (int i = 0; i < c.w; ++i) {
                 const int x = c.x + i, y = c.y + j;
                 const uint32_t expected = x >= 0 && x < 6 && y >= 0 && y < 4 ? 0x100 + y * 16 + x : 0;
                 ASSERT_EQ(sub->GetPixel(i, j), expected) << c.x << "," << c.y << " at " << i << "," << j;
@@ -482,7 +475,8 @@ TEST(DescriptorOperations, EveryDepthDrawsOrDoesNothingAsItsTableSays)
     uint8_t mask = 1;
     const NamedOperation operations[] = {
         {"PutPixel", [](ContextDescriptor& d, ContextDescriptor&) { d.PutPixel(2, 2, 0xFFFFFF); }, 1, false},
-        {"PutPixelNoClip", [](ContextDescriptor& d, ContextDescriptor&) { d.PutPixelNoClip(2, 2, 0xFFFFFF); }, 1, false, true},
+        {"PutPixelNoClip", [](ContextDescriptor& d, ContextDescriptor&) { d.PutPixelNoClip(2, 2, 0xFFFFFF); }, 1, false,
+         true},
         {"PutDirectPixel", [](ContextDescriptor& d, ContextDescriptor&) { d.PutDirectPixel(2, 2, 1); }, 1, false, true},
         {"HLine", [](ContextDescriptor& d, ContextDescriptor&) { d.HLine(0, 15, 3, 0xFFFFFF); }, 1, false},
         {"Line", [](ContextDescriptor& d, ContextDescriptor&) { d.Line(0, 0, 15, 7, 0xFFFFFF); }, 1, false},
@@ -490,30 +484,35 @@ TEST(DescriptorOperations, EveryDepthDrawsOrDoesNothingAsItsTableSays)
         {"FillRect", [](ContextDescriptor& d, ContextDescriptor&) { d.FillRect(1, 1, 5, 3, 0xFFFFFF); }, 1, false},
         {"Rect", [](ContextDescriptor& d, ContextDescriptor&) { d.Rect(1, 1, 5, 3, 0xFFFFFF); }, 1, false},
         {"Ellipse", [](ContextDescriptor& d, ContextDescriptor&) { d.Ellipse(7, 4, 5, 3, 0xFFFFFF); }, 1, false},
-        {"FillEllipse", [](ContextDescriptor& d, ContextDescriptor&) { d.FillEllipse(7, 4, 5, 3, 0xFFFFFF); }, 1, false},
+        {"FillEllipse", [](ContextDescriptor& d, ContextDescriptor&) { d.FillEllipse(7, 4, 5, 3, 0xFFFFFF); }, 1,
+         false},
         {"Circle", [](ContextDescriptor& d, ContextDescriptor&) { d.Circle(7, 4, 3, 0xFFFFFF); }, 1, false},
         {"FillCircle", [](ContextDescriptor& d, ContextDescriptor&) { d.FillCircle(7, 4, 3, 0xFFFFFF); }, 1, false},
-        {"PutPixelAlpha", [](ContextDescriptor& d, ContextDescriptor&) { d.PutPixelAlpha(2, 2, 0xFFFFFF, 200); }, 1, false},
-        {"ReplaceColor", [](ContextDescriptor& d, ContextDescriptor&) { d.ReplaceColor(0xFF000000, 0xFFFFFF); }, 1, false},
-        {"FillAreaAlpha", [](ContextDescriptor& d, ContextDescriptor&) { d.FillAreaAlpha(1, 1, 4, 4, 0xFFFFFF, 200); }, 15, true},
+        {"PutPixelAlpha", [](ContextDescriptor& d, ContextDescriptor&) { d.PutPixelAlpha(2, 2, 0xFFFFFF, 200); }, 1,
+         false},
+        {"ReplaceColor", [](ContextDescriptor& d, ContextDescriptor&) { d.ReplaceColor(0xFF000000, 0xFFFFFF); }, 1,
+         false},
+        {"FillAreaAlpha", [](ContextDescriptor& d, ContextDescriptor&) { d.FillAreaAlpha(1, 1, 4, 4, 0xFFFFFF, 200); },
+         15, true},
         {"CopyRow", [](ContextDescriptor& d, ContextDescriptor& s) { s.CopyRow(0, 0, 16, 0, 0, &d); }, 1, false},
-        {"CopyRowKeyed", [](ContextDescriptor& d, ContextDescriptor& s) { s.CopyRowKeyed(0, 0, 16, 0, 0, 0, &d); }, 4, false, true},
-        {"CopyPixel", [](ContextDescriptor& d, ContextDescriptor& s) { d.CopyPixel(d.GetData(), s.GetData()); }, 8, false, true},
+        {"CopyRowKeyed", [](ContextDescriptor& d, ContextDescriptor& s) { s.CopyRowKeyed(0, 0, 16, 0, 0, 0, &d); }, 4,
+         false, true},
+        {"CopyPixel", [](ContextDescriptor& d, ContextDescriptor& s) { d.CopyPixel(d.GetData(), s.GetData()); }, 8,
+         false, true},
         {"MaskedCopyPixel",
-         [&mask](ContextDescriptor& d, ContextDescriptor& s) { d.MaskedCopyPixel(d.GetData(), s.GetData(), &mask); }, 8, false, true},
-        {"BlendPixel", [](ContextDescriptor& d, ContextDescriptor& s) { d.BlendPixel(d.GetData(), s.GetData(), 255); }, 15, false, true},
+         [&mask](ContextDescriptor& d, ContextDescriptor& s) { d.MaskedCopyPixel(d.GetData(), s.GetData(), &mask); }, 8,
+         false, true},
+        {"BlendPixel", [](ContextDescriptor& d, ContextDescriptor& s) { d.BlendPixel(d.GetData(), s.GetData(), 255); },
+         15, false, true},
     };
     Palette palette(16);
     palette.SetColor(1, 255, 255, 255);
-    for (int depth : {1, 4, 8, 15, 16, 24, 32, 2})
-    {
-        for (const NamedOperation& op : operations)
-        {
+    for (int depth : {1, 4, 8, 15, 16, 24, 32, 2}) {
+        for (const NamedOperation& op : operations) {
             ContextDescriptor dst, src;
             dst.CreateData(16, 8, PixelFormatFromDepth(depth), 0);
             src.CreateData(16, 8, PixelFormatFromDepth(depth), 0);
-            if (depth <= 8)
-            {
+            if (depth <= 8) {
                 dst.SetPalette(palette);
                 src.SetPalette(palette);
             }

@@ -97,8 +97,7 @@ TEST_F(DirectXPageReal, EveryDepthDrawsFlipsAndShowsOnTheScreen)
         int tolerance;
     };
     const Case cases[] = {{32, 32, 0x80000000u, 0}, {16, 16, 0xA0000000u, 8}, {15, 15, 0xC0000000u, 8}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
         DirectXPage page;
         ASSERT_TRUE(page.Create(m_window.Handle(), m_width, m_height, c.depth));
@@ -189,8 +188,7 @@ TEST_F(DirectXPageReal, LostSurfacesThatCannotBeRestoredEndTheLock)
     ASSERT_TRUE(page.Create(m_window.Handle(), m_width, m_height, 32));
     SendMessageA(m_window.Handle(), WM_ACTIVATEAPP, FALSE, 0);
     m_window.Pump();
-    if (page.GFXBegin())
-    {
+    if (page.GFXBegin()) {
         EXPECT_TRUE(page.GFXEnd());
     }
     (void)page.GFXUpdate();

@@ -177,20 +177,50 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
         {"success", 32, nullptr, nullptr, true, false, {coop, mode32, surface, attached, caps}},
         {"cooperative level", 32, &FakeDirectDraw::cooperative, nullptr, false, false, {coop}},
         {"display mode", 32, &FakeDirectDraw::displayMode, nullptr, false, false, {coop, mode32, normal}},
-        {"surface", 32, &FakeDirectDraw::createSurface, nullptr, false, false, {coop, mode32, surface, undoMode, normal}},
-        {"back buffer", 32, nullptr, &FakeSurface::getAttached, false, false,
+        {"surface",
+         32,
+         &FakeDirectDraw::createSurface,
+         nullptr,
+         false,
+         false,
+         {coop, mode32, surface, undoMode, normal}},
+        {"back buffer",
+         32,
+         nullptr,
+         &FakeSurface::getAttached,
+         false,
+         false,
          {coop, mode32, surface, attached, "Release front", undoMode, normal}},
-        {"caps", 32, &FakeDirectDraw::caps, nullptr, false, false,
+        {"caps",
+         32,
+         &FakeDirectDraw::caps,
+         nullptr,
+         false,
+         false,
          {coop, mode32, surface, attached, caps, "Release back", "Release front", undoMode, normal}},
-        {"8-bit success", 8, nullptr, nullptr, true, false,
+        {"8-bit success",
+         8,
+         nullptr,
+         nullptr,
+         true,
+         false,
          {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front"}},
-        {"palette", 8, &FakeDirectDraw::createPalette, nullptr, false, true,
+        {"palette",
+         8,
+         &FakeDirectDraw::createPalette,
+         nullptr,
+         false,
+         true,
          {coop, mode8, surface, attached, caps, "CreatePalette 68"}},
-        {"surface palette", 8, nullptr, &FakeSurface::setPalette, false, true,
+        {"surface palette",
+         8,
+         nullptr,
+         &FakeSurface::setPalette,
+         false,
+         true,
          {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDirectDraw dd;
         g_fake = &dd;
@@ -206,14 +236,12 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
             EXPECT_EQ(c.result, page.Create(window.Handle(), kW, kH, c.depth));
             EXPECT_EQ(c.calls, dd.calls);
             EXPECT_EQ(c.closesWindow, IsIconic(window.Handle()) != 0);
-            if (c.result)
-            {
+            if (c.result) {
                 EXPECT_EQ(kW, page.GetWidth());
                 EXPECT_EQ(c.depth, page.GetDepth());
                 EXPECT_EQ(0x80000000u, page.GetSurfaceFlags());
             }
-            if (c.depth == 8 && !dd.createdEntries.empty())
-            {
+            if (c.depth == 8 && !dd.createdEntries.empty()) {
                 EXPECT_EQ(255, dd.createdEntries[255].peRed);
                 EXPECT_EQ(0, dd.createdEntries[255].peGreen);
                 EXPECT_EQ(255, dd.createdEntries[255].peBlue);
@@ -242,10 +270,11 @@ TEST_F(DirectXPageFakes, SixteenBitsFollowTheDisplayGreenMask)
         int32_t depth;
         uint32_t flags;
     };
-    const Case cases[] = {{16, 0x7E0, 16, 0xA0000000u}, {16, 0x3E0, 15, 0xC0000000u}, {15, 0x3E0, 15, 0xC0000000u},
+    const Case cases[] = {{16, 0x7E0, 16, 0xA0000000u},
+                          {16, 0x3E0, 15, 0xC0000000u},
+                          {15, 0x3E0, 15, 0xC0000000u},
                           {15, 0x7E0, 16, 0xA0000000u}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.requested << " " << std::hex << c.greenMask);
         m_dd.displayGreenMask = c.greenMask;
         DirectXPage page;

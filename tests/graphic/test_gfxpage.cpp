@@ -36,10 +36,9 @@ TEST(GFXPageGeometry, PitchIsTheRowSizeRoundedToWords)
     {
         int32_t width, depth, pitch;
     };
-    const Case cases[] = {{10, 24, 32}, {3, 1, 4}, {5, 4, 4}, {33, 1, 8}, {9, 4, 8}, {7, 8, 8},
-                          {13, 15, 28}, {13, 16, 28}, {3, 32, 12}, {1, 24, 4}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {{10, 24, 32}, {3, 1, 4},    {5, 4, 4},    {33, 1, 8},  {9, 4, 8},
+                          {7, 8, 8},    {13, 15, 28}, {13, 16, 28}, {3, 32, 12}, {1, 24, 4}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.depth);
         GFXPage page;
         EXPECT_TRUE(page.SetGeometry(nullptr, c.width, 6, c.depth));
@@ -68,8 +67,7 @@ TEST(GFXPageGeometry, ClipIsOrderedAndClampedIntoThePage)
         {3, 4, 100, 200, 3, 4, 29, 19},   {-9, -9, -2, -3, 0, 0, 0, 0},   {-1, -1, -1, 0, 0, 0, 0, 0},
         {29, 19, 29, 19, 29, 19, 29, 19},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.l << "," << c.t << "," << c.r << "," << c.b);
         GFXPage page;
         page.SetGeometry(nullptr, 30, 20, 8);
@@ -132,8 +130,7 @@ TEST(GFXPageColour, ValuesPerDepth)
         {4, 0, 0, 0, 0},
         {1, 0, 0, 0, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
         GFXPage page;
         page.SetGeometry(nullptr, 1, 1, c.depth);
@@ -155,18 +152,22 @@ TEST(GFXPagePixel, PutAndGetEveryDepthInsideTheClipOnly)
         int32_t depth;
         uint32_t value, stored;
     };
-    const Case cases[] = {{1, 1, 1}, {1, 6, 1}, {4, 0xB, 0xB}, {4, 0x1C, 0xC}, {8, 0x1A7, 0xA7},
-                          {15, 0x12345, 0x2345}, {16, 0xFEDCB, 0xEDCB}, {24, 0x7A123456, 0x123456},
+    const Case cases[] = {{1, 1, 1},
+                          {1, 6, 1},
+                          {4, 0xB, 0xB},
+                          {4, 0x1C, 0xC},
+                          {8, 0x1A7, 0xA7},
+                          {15, 0x12345, 0x2345},
+                          {16, 0xFEDCB, 0xEDCB},
+                          {24, 0x7A123456, 0x123456},
                           {32, 0x89ABCDEF, 0x89ABCDEF}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << " " << c.value);
         MemoryPage page(13, 5, c.depth);
         page.SetClip(1, 1, 11, 3);
         std::vector<uint8_t> model = page.Snapshot();
         for (int32_t y = -1; y <= 5; ++y)
-            for (int32_t x = -1; x <= 13; ++x)
-            {
+            for (int32_t x = -1; x <= 13; ++x) {
                 if ((x + y) % 3)
                     continue;
                 page.PutPixel(x, y, c.value);
@@ -254,11 +255,9 @@ TEST(GFXPageHLine, EverySpanMatchesTheModel)
         int32_t depth;
         std::vector<uint32_t> values;
     };
-    const Case cases[] = {{1, {1, 0, 2}},       {4, {0x7, 0x0, 0x1C}}, {8, {0xC3}},
-                          {15, {0x7ABC}},       {16, {0xBEEF}},        {24, {0x123456}},
-                          {32, {0xDEADBEEF}}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {{1, {1, 0, 2}}, {4, {0x7, 0x0, 0x1C}}, {8, {0xC3}},       {15, {0x7ABC}},
+                          {16, {0xBEEF}}, {24, {0x123456}},      {32, {0xDEADBEEF}}};
+    for (const Case& c : cases) {
         const int32_t width = c.depth < 8 ? 40 : 20;
         MemoryPage page(width, 3, c.depth);
         Scribble(page, 7);
@@ -266,8 +265,7 @@ TEST(GFXPageHLine, EverySpanMatchesTheModel)
         const std::vector<uint8_t> background = page.Snapshot();
         for (uint32_t value : c.values)
             for (int32_t x1 = -2; x1 < width + 2; ++x1)
-                for (int32_t x2 = -2; x2 < width + 2; ++x2)
-                {
+                for (int32_t x2 = -2; x2 < width + 2; ++x2) {
                     page.Restore(background);
                     page.HLine(x1, x2, 1, value);
                     std::vector<uint8_t> model = background;
@@ -308,14 +306,13 @@ TEST(GFXPageShade, HalveDarkenBrightenGoldens)
         uint32_t expected;
     };
     const Case cases[] = {
-        {15, 0x7FFF, 0, 0, 0x3DEF}, {15, 0x7C00, 0, 0, 0x3C00}, {16, 0xFFFF, 0, 0, 0x7BEF},
-        {16, 0xF800, 0, 0, 0x7800}, {16, 0x07E0, 0, 0, 0x03E0}, {15, 0x7FFF, 1, 1, 0x7BDE},
-        {15, 0x7FFF, 1, 100, 0x0000}, {15, 0x0C43, 1, 2, 0x0401}, {16, 0x0000, 2, 100, 0xFFFF},
-        {16, 0x0000, 2, 40, 0xFD1F}, {15, 0x7C1F, 2, 3, 0x7C7F}, {16, 0x1234, 1, 0, 0x1234},
-        {8, 0x80, 0, 0, 0x80},      {32, 0xFFFFFF, 1, 5, 0xFFFFFF},
+        {15, 0x7FFF, 0, 0, 0x3DEF},   {15, 0x7C00, 0, 0, 0x3C00},     {16, 0xFFFF, 0, 0, 0x7BEF},
+        {16, 0xF800, 0, 0, 0x7800},   {16, 0x07E0, 0, 0, 0x03E0},     {15, 0x7FFF, 1, 1, 0x7BDE},
+        {15, 0x7FFF, 1, 100, 0x0000}, {15, 0x0C43, 1, 2, 0x0401},     {16, 0x0000, 2, 100, 0xFFFF},
+        {16, 0x0000, 2, 40, 0xFD1F},  {15, 0x7C1F, 2, 3, 0x7C7F},     {16, 0x1234, 1, 0, 0x1234},
+        {8, 0x80, 0, 0, 0x80},        {32, 0xFFFFFF, 1, 5, 0xFFFFFF},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << " " << std::hex << c.pixel << " op " << c.op);
         MemoryPage page(4, 4, c.depth);
         page.SetOrigin(1, 2);

@@ -37,8 +37,7 @@ void ExpectOnlyClipChanged(const MemoryPage& page, const std::vector<uint8_t>& b
     std::vector<uint8_t> masked = page.Snapshot();
     std::vector<uint8_t> model = before;
     for (int32_t y = page.GetClipTop(); y <= page.GetClipBottom(); ++y)
-        for (int32_t x = page.GetClipLeft(); x <= page.GetClipRight(); ++x)
-        {
+        for (int32_t x = page.GetClipLeft(); x <= page.GetClipRight(); ++x) {
             page.ModelPut(masked, x, y, 0);
             page.ModelPut(model, x, y, 0);
         }
@@ -56,8 +55,7 @@ void ExpectBresenham(const std::set<Point>& points, Point a, Point b)
     EXPECT_TRUE(points.count(a));
     EXPECT_TRUE(points.count(b));
     std::set<int32_t> majors;
-    for (const Point& p : points)
-    {
+    for (const Point& p : points) {
         const double t = steps ? (xMajor ? double(p.first - a.first) / dx : double(p.second - a.second) / dy) : 0;
         const double ideal = xMajor ? a.second + t * dy : a.first + t * dx;
         const int32_t minor = xMajor ? p.second : p.first;
@@ -73,14 +71,11 @@ TEST(GFXPageLine, UnclippedLinesInAllOctants)
 {
     MemoryPage page(41, 41, 8);
     const Point centre{20, 20};
-    for (int32_t i = -15; i <= 15; ++i)
-    {
+    for (int32_t i = -15; i <= 15; ++i) {
         const Point ends[] = {{20 + i, 5}, {20 + i, 35}, {5, 20 + i}, {35, 20 + i}, {20 + i / 3, 20 + i}};
-        for (const Point& end : ends)
-        {
+        for (const Point& end : ends) {
             SCOPED_TRACE(testing::Message() << "to " << end.first << "," << end.second);
-            for (bool reversed : {false, true})
-            {
+            for (bool reversed : {false, true}) {
                 MemoryPage fresh(41, 41, 8);
                 const Point a = reversed ? end : centre, b = reversed ? centre : end;
                 fresh.LineUnclipped(a.first, a.second, b.first, b.second, 0x77);
@@ -100,8 +95,7 @@ TEST(GFXPageLine, EndsOutsideTheClip)
 {
     // Points on a ring well outside the clip (6, 4) - (33, 25), joined in pairs.
     std::vector<Point> ring;
-    for (int32_t i = -40; i <= 80; i += 9)
-    {
+    for (int32_t i = -40; i <= 80; i += 9) {
         ring.push_back({i, -30});
         ring.push_back({i, 60});
         ring.push_back({-40, i - 10});
@@ -109,8 +103,7 @@ TEST(GFXPageLine, EndsOutsideTheClip)
     }
     const int32_t left = 6, top = 4, right = 33, bottom = 25;
     for (const Point& a : ring)
-        for (const Point& b : ring)
-        {
+        for (const Point& b : ring) {
             SCOPED_TRACE(testing::Message() << a.first << "," << a.second << " to " << b.first << "," << b.second);
             MemoryPage page(40, 30, 8);
             page.SetClip(left, top, right, bottom);
@@ -120,8 +113,7 @@ TEST(GFXPageLine, EndsOutsideTheClip)
             const std::set<Point> points = Drawn(page);
             const bool sameSide = (a.first < left && b.first < left) || (a.first > right && b.first > right) ||
                                   (a.second < top && b.second < top) || (a.second > bottom && b.second > bottom);
-            if (sameSide)
-            {
+            if (sameSide) {
                 EXPECT_TRUE(points.empty());
                 continue;
             }
@@ -130,20 +122,17 @@ TEST(GFXPageLine, EndsOutsideTheClip)
             const double dx = b.first - a.first, dy = b.second - a.second;
             const double length = std::max(std::fabs(dx), std::fabs(dy));
             std::set<int32_t> majors;
-            for (const Point& p : points)
-            {
+            for (const Point& p : points) {
                 const double cross = std::fabs((p.first - a.first) * dy - (p.second - a.second) * dx);
                 EXPECT_LE(cross / length, 2.0) << p.first << "," << p.second;
                 majors.insert(std::fabs(dx) > std::fabs(dy) ? p.first : p.second);
             }
-            if (!majors.empty())
-            {
+            if (!majors.empty()) {
                 EXPECT_EQ(static_cast<size_t>(*majors.rbegin() - *majors.begin() + 1), majors.size());
             }
             // A line through the middle of the clip must show.
             const double midCross = std::fabs((19.5 - a.first) * dy - (14.5 - a.second) * dx);
-            if (midCross / std::hypot(dx, dy) < 3)
-            {
+            if (midCross / std::hypot(dx, dy) < 3) {
                 EXPECT_FALSE(points.empty());
             }
         }
@@ -151,14 +140,13 @@ TEST(GFXPageLine, EndsOutsideTheClip)
 
 TEST(GFXPageRect, OutlineAndFillWithOriginAndClip)
 {
-    for (int32_t depth : {1, 4, 8, 15, 24, 32})
-    {
+    for (int32_t depth : {1, 4, 8, 15, 24, 32}) {
         SCOPED_TRACE(depth);
         MemoryPage page(30, 20, depth);
         page.SetClip(2, 3, 25, 15);
         page.SetOrigin(-2, 1);
         const std::vector<uint8_t> before = page.Snapshot();
-        page.Rect(26, 16, 1, -3, 1); // page rectangle (-1, -2) - (24, 17)
+        page.Rect(26, 16, 1, -3, 1);   // page rectangle (-1, -2) - (24, 17)
         page.FillRect(10, 6, 6, 4, 1); // page rectangle (4, 5) - (8, 7)
         std::vector<uint8_t> model = before;
         for (int32_t y = 3; y <= 15; ++y)
@@ -180,8 +168,7 @@ bool NearEllipse(Point p, Point c, int32_t rx, int32_t ry)
 {
     bool inside = false, outside = false;
     for (int32_t oy = -1; oy <= 1; ++oy)
-        for (int32_t ox = -1; ox <= 1; ++ox)
-        {
+        for (int32_t ox = -1; ox <= 1; ++ox) {
             const double dx = p.first + ox - c.first, dy = p.second + oy - c.second;
             const double f = (rx ? dx * dx / (double(rx) * rx) : (dx ? 1e9 : 0)) +
                              (ry ? dy * dy / (double(ry) * ry) : (dy ? 1e9 : 0));
@@ -196,12 +183,11 @@ void ExpectEllipseOutline(const std::set<Point>& points, Point c, int32_t rx, in
     EXPECT_TRUE(points.count({c.first - rx, c.second}));
     EXPECT_TRUE(points.count({c.first, c.second + ry}));
     EXPECT_TRUE(points.count({c.first, c.second - ry}));
-    for (const Point& p : points)
-    {
+    for (const Point& p : points) {
         EXPECT_TRUE(NearEllipse(p, c, rx, ry)) << p.first << "," << p.second;
         const int32_t mx = 2 * c.first - p.first, my = 2 * c.second - p.second;
-        EXPECT_TRUE(points.count({mx, p.second}) && points.count({p.first, my})) << "symmetry " << p.first << ","
-                                                                                 << p.second;
+        EXPECT_TRUE(points.count({mx, p.second}) && points.count({p.first, my}))
+            << "symmetry " << p.first << "," << p.second;
         bool neighbour = points.size() == 1;
         for (int32_t oy = -1; oy <= 1 && !neighbour; ++oy)
             for (int32_t ox = -1; ox <= 1 && !neighbour; ++ox)
@@ -217,8 +203,7 @@ TEST(GFXPageEllipse, OutlinesAndFills)
         int32_t rx, ry;
     };
     const Case cases[] = {{3, 2}, {0, 0}, {1, 1}, {5, 5}, {10, 3}, {2, 9}, {15, 0}, {17, 12}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rx << " x " << c.ry);
         const Point centre{20, 20};
         MemoryPage outline(41, 41, 8);
@@ -235,8 +220,7 @@ TEST(GFXPageEllipse, OutlinesAndFills)
         MemoryPage fill(41, 41, 8);
         fill.FillEllipse(centre.first, centre.second, c.rx, c.ry, 9);
         std::map<int32_t, std::pair<int32_t, int32_t>> rows;
-        for (const Point& p : points)
-        {
+        for (const Point& p : points) {
             auto it = rows.emplace(p.second, std::make_pair(p.first, p.first)).first;
             it->second.first = std::min(it->second.first, p.first);
             it->second.second = std::max(it->second.second, p.first);
@@ -275,8 +259,7 @@ TEST(GFXPageEllipse, LargeRadiiStayOnTheCurve)
 
     MemoryPage fill(2 * r + 3, 2 * r + 3, 1);
     fill.FillEllipse(centre.first, centre.second, r, r - 100, 1);
-    for (int32_t y = centre.second - (r - 100); y <= centre.second + (r - 100); y += 37)
-    {
+    for (int32_t y = centre.second - (r - 100); y <= centre.second + (r - 100); y += 37) {
         int32_t x = 0;
         while (x < fill.GetWidth() && !fill.GetPixel(x, y))
             ++x;

@@ -167,16 +167,11 @@ TEST(ImageDataTest, PixelValuesRawAndAsARGB)
         uint32_t stored, raw, argb;
     };
     const Case cases[] = {
-        {ARGB1555, 0x7FFF, 0x7FFF, 0x00FFFFFF},
-        {ARGB1555, 0xC631, 0xC631, 0xFF8B8B8B},
-        {RGB555, 0x7FFF, 0x7FFF, 0xFFFFFFFF},
-        {RGB555, 0x8421, 0x8421, 0xFF080808}, // bit 15 ignored
-        {RGB565, 0xF800, 0xF800, 0xFFFF0000},
-        {RGB565, 0x07E0, 0x07E0, 0xFF00FF00},
-        {ARGB4444, 0x8421, 0x8421, 0x88442211},
-        {RGB888, 0x123456, 0x123456, 0xFF123456},
-        {XRGB8888, 0x00123456, 0x00123456, 0xFF123456},
-        {ARGB8888, 0x12345678, 0x12345678, 0x12345678},
+        {ARGB1555, 0x7FFF, 0x7FFF, 0x00FFFFFF},         {ARGB1555, 0xC631, 0xC631, 0xFF8B8B8B},
+        {RGB555, 0x7FFF, 0x7FFF, 0xFFFFFFFF},           {RGB555, 0x8421, 0x8421, 0xFF080808}, // bit 15 ignored
+        {RGB565, 0xF800, 0xF800, 0xFFFF0000},           {RGB565, 0x07E0, 0x07E0, 0xFF00FF00},
+        {ARGB4444, 0x8421, 0x8421, 0x88442211},         {RGB888, 0x123456, 0x123456, 0xFF123456},
+        {XRGB8888, 0x00123456, 0x00123456, 0xFF123456}, {ARGB8888, 0x12345678, 0x12345678, 0x12345678},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " " << std::hex << c.stored);

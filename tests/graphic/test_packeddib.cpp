@@ -93,8 +93,8 @@ TEST(PackedDIBTest, SizeFunctionsFollowHeaderKindAndBitCount)
         uint16_t count, bytes;
     };
     const Case cases[] = {
-        {40, 1, 0, 2, 8},     {40, 4, 0, 16, 64},   {40, 8, 0, 256, 1024}, {40, 8, 16, 16, 64},
-        {40, 24, 0, 0, 0},    {40, 16, 0, 0, 0},    {40, 32, 3, 3, 12},    {108, 8, 0, 256, 768},
+        {40, 1, 0, 2, 8},  {40, 4, 0, 16, 64}, {40, 8, 0, 256, 1024}, {40, 8, 16, 16, 64},
+        {40, 24, 0, 0, 0}, {40, 16, 0, 0, 0},  {40, 32, 3, 3, 12},    {108, 8, 0, 256, 768},
     };
     for (const Case& c : cases) {
         BITMAPINFOHEADER h = {};
@@ -217,8 +217,8 @@ TEST(PackedDIBTest, DIBsFromGetDIBitsConvertToTheSamePixels)
         DWORD masks[3];
     } info565 = {{sizeof(BITMAPINFOHEADER), w, h, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
     void* bits565 = nullptr;
-    HBITMAP section565 = CreateDIBSection(canvas.dc, reinterpret_cast<BITMAPINFO*>(&info565), DIB_RGB_COLORS,
-                                          &bits565, nullptr, 0);
+    HBITMAP section565 =
+        CreateDIBSection(canvas.dc, reinterpret_cast<BITMAPINFO*>(&info565), DIB_RGB_COLORS, &bits565, nullptr, 0);
     ASSERT_NE(section565, nullptr);
     HDC dc565 = CreateCompatibleDC(nullptr);
     HGDIOBJ old565 = SelectObject(dc565, section565);
@@ -235,8 +235,8 @@ TEST(PackedDIBTest, DIBsFromGetDIBitsConvertToTheSamePixels)
         int32_t format;
     };
     const Case cases[] = {
-        {24, BI_RGB, 1, RGB888},         {24, BI_RGB, -1, RGB888},       {32, BI_RGB, 1, XRGB8888},
-        {32, BI_RGB, -1, XRGB8888},      {16, BI_BITFIELDS, 1, RGB555},  {16, BI_BITFIELDS, -1, RGB555},
+        {24, BI_RGB, 1, RGB888},    {24, BI_RGB, -1, RGB888},      {32, BI_RGB, 1, XRGB8888},
+        {32, BI_RGB, -1, XRGB8888}, {16, BI_BITFIELDS, 1, RGB555}, {16, BI_BITFIELDS, -1, RGB555},
         {16, BI_RGB, 1, RGB555},
     };
     for (const Case& c : cases) {
@@ -261,15 +261,14 @@ TEST(PackedDIBTest, DIBsFromGetDIBitsConvertToTheSamePixels)
         if (c.compression == BI_BITFIELDS)
             rows += sizeof(packed.masks);
         HBITMAP source = c.compression == BI_BITFIELDS ? section565 : canvas.bitmap;
-        ASSERT_EQ(GetDIBits(canvas.dc, source, 0, h, rows, reinterpret_cast<BITMAPINFO*>(&packed),
-                            DIB_RGB_COLORS),
-                  h)
+        ASSERT_EQ(GetDIBits(canvas.dc, source, 0, h, rows, reinterpret_cast<BITMAPINFO*>(&packed), DIB_RGB_COLORS), h)
             << c.bits;
         if (c.compression == BI_BITFIELDS) { // the masks GDI actually used
             ASSERT_EQ(packed.masks[0], 0xF800u);
             ASSERT_EQ(packed.masks[1], 0x07E0u);
         }
-        const size_t size = size_t(rows - reinterpret_cast<uint8_t*>(&packed)) + size_t(((c.bits * w + 31) / 32) * 4 * h);
+        const size_t size =
+            size_t(rows - reinterpret_cast<uint8_t*>(&packed)) + size_t(((c.bits * w + 31) / 32) * 4 * h);
         HGLOBAL dib = CopyToGlobal(&packed, size);
         ImageData image = ImageDataFromHDIB(dib);
         GlobalFree(dib);

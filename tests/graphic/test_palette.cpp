@@ -108,10 +108,8 @@ TEST(PaletteTest, OutOfRangeIndicesLogAndTouchNothing)
     EXPECT_TRUE(standard.SetColor(255, 1, 2, 3));
     EXPECT_EQ(standard.Blue(255), 3);
     const std::vector<std::string> expected = {
-        "Palette::SetColor Index out of bounds (0>0)",
-        "Palette::Red Index out of bounds (256 > 256)",
-        "Palette::Green Index out of bounds (300 > 256)",
-        "Palette::Blue Index out of bounds (-1 > 256)",
+        "Palette::SetColor Index out of bounds (0>0)",     "Palette::Red Index out of bounds (256 > 256)",
+        "Palette::Green Index out of bounds (300 > 256)",  "Palette::Blue Index out of bounds (-1 > 256)",
         "Palette::SetColor Index out of bounds (256>256)",
     };
     EXPECT_EQ(capture.Lines(), expected);
@@ -129,8 +127,8 @@ TEST(PaletteTest, FindNearestColorPrefersExactThenLowestIndexBelow945)
     Palette only(2);
     only.SetColor(0, 255, 255, 255);
     only.SetColor(1, 0, 0, 0);
-    EXPECT_EQ(only.FindNearestColor(0x00FF3B00), 1);  // 255 + 59 = 314 from black, 196 + 255 > 314 from white
-    EXPECT_EQ(only.FindNearestColor(0x00FF3C00), 0);  // 315 from black: no entry qualifies
+    EXPECT_EQ(only.FindNearestColor(0x00FF3B00), 1); // 255 + 59 = 314 from black, 196 + 255 > 314 from white
+    EXPECT_EQ(only.FindNearestColor(0x00FF3C00), 0); // 315 from black: no entry qualifies
     Palette exactLater(3);
     exactLater.SetColor(0, 1, 0, 0);
     exactLater.SetColor(2, 0, 0, 0);
@@ -216,12 +214,9 @@ TEST(PaletteTest, MalformedPaletteFilesAreRejectedAndChangeNothing)
         std::string bytes;
     };
     const BadFile files[] = {
-        {"depth 4", Header(4, 4, 768) + Ramp(256)},
-        {"size 767", Header(4, 8, 767) + Ramp(256)},
-        {"size 1024", Header(4, 8, 1024) + Ramp(256)},
-        {"short header", Header(4, 8, 768).substr(0, 5)},
-        {"only the depth byte", std::string("\x04\x08", 2)},
-        {"empty", ""},
+        {"depth 4", Header(4, 4, 768) + Ramp(256)},          {"size 767", Header(4, 8, 767) + Ramp(256)},
+        {"size 1024", Header(4, 8, 1024) + Ramp(256)},       {"short header", Header(4, 8, 768).substr(0, 5)},
+        {"only the depth byte", std::string("\x04\x08", 2)}, {"empty", ""},
     };
     ScratchDir dir;
     LogCapture capture;

@@ -52,8 +52,9 @@ TEST(PixelFormatTest, TableOfSizesAndAlpha)
 TEST(PixelFormatTest, DepthsMapToFormats)
 {
     const std::pair<int32_t, int32_t> depths[] = {
-        {1, Indexed1}, {2, Indexed2}, {4, Indexed4}, {8, Indexed8}, {15, RGB555}, {16, RGB565}, {24, RGB888},
-        {32, XRGB8888}, {0, PixelFormatNone}, {3, PixelFormatNone}, {12, PixelFormatNone}, {-16, PixelFormatNone},
+        {1, Indexed1},        {2, Indexed2},        {4, Indexed4},         {8, Indexed8},
+        {15, RGB555},         {16, RGB565},         {24, RGB888},          {32, XRGB8888},
+        {0, PixelFormatNone}, {3, PixelFormatNone}, {12, PixelFormatNone}, {-16, PixelFormatNone},
     };
     for (auto [depth, format] : depths)
         EXPECT_EQ(PixelFormatFromDepth(depth), format) << depth;

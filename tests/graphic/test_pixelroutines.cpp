@@ -29,17 +29,14 @@ Palette OneColourPalette(uint32_t count, uint32_t index, uint32_t colour)
 
 TEST(PackedSpans, EveryStartAndEndSetsExactlyTheSpan)
 {
-    for (int depth : {1, 4})
-    {
+    for (int depth : {1, 4}) {
         const uint32_t index = depth == 1 ? 1 : 11;
         MemoryPage page(24, 3, depth);
         const Palette palette = OneColourPalette(depth == 1 ? 2 : 16, index, 0x123456);
         ContextDescriptor cd(&page, &palette);
         const std::vector<uint8_t> noisy = Model::NoisyMemory(page, 7);
-        for (int32_t x1 = 0; x1 < 24; ++x1)
-        {
-            for (int32_t x2 = x1; x2 < 24; ++x2)
-            {
+        for (int32_t x1 = 0; x1 < 24; ++x1) {
+            for (int32_t x2 = x1; x2 < 24; ++x2) {
                 page.Restore(noisy);
                 // Alternate the order of the ends: the span is the same.
                 if ((x1 + x2) % 2)
@@ -76,8 +73,7 @@ TEST(PackedSpans, FourBitMiddleBytesTakeTheIndexMaskedToANibble)
 
 TEST(PackedRowCopy, AllParitiesAndLengthsMatchTheModel)
 {
-    for (int depth : {1, 4})
-    {
+    for (int depth : {1, 4}) {
         MemoryPage srcPage(40, 2, depth);
         MemoryPage dstPage(40, 3, depth);
         srcPage.Restore(Model::NoisyMemory(srcPage, 11));
@@ -86,12 +82,9 @@ TEST(PackedRowCopy, AllParitiesAndLengthsMatchTheModel)
         const std::vector<uint8_t> srcMemory = srcPage.Snapshot();
         const std::vector<uint8_t> noisy = Model::NoisyMemory(dstPage, 23);
         ASSERT_NE(src.GetRoutines().rowCopy, nullptr);
-        for (int32_t x = 0; x < 10; ++x)
-        {
-            for (int32_t x2 = 0; x2 < 10; ++x2)
-            {
-                for (int32_t n = 0; n <= 30; ++n)
-                {
+        for (int32_t x = 0; x < 10; ++x) {
+            for (int32_t x2 = 0; x2 < 10; ++x2) {
+                for (int32_t n = 0; n <= 30; ++n) {
                     dstPage.Restore(noisy);
                     src.GetRoutines().rowCopy(src, x, 1, n, x2, 2, dst);
                     std::vector<uint8_t> expected = noisy;
@@ -109,8 +102,7 @@ TEST(PackedRowCopy, AllParitiesAndLengthsMatchTheModel)
 
 TEST(KeyedRowCopy, KeyPixelsKeepTheDestinationAtEveryDepth)
 {
-    for (int depth : {4, 8, 15, 16, 24, 32})
-    {
+    for (int depth : {4, 8, 15, 16, 24, 32}) {
         MemoryPage srcPage(16, 1, depth);
         MemoryPage dstPage(16, 1, depth);
         srcPage.Restore(Model::NoisyMemory(srcPage, 31));
@@ -126,8 +118,7 @@ TEST(KeyedRowCopy, KeyPixelsKeepTheDestinationAtEveryDepth)
         ASSERT_NE(src.GetRoutines().keyedRowCopy, nullptr) << depth;
         src.CopyRowKeyed(1, 0, 13, 2, 0, key, &dst);
         std::vector<uint8_t> expected = noisy;
-        for (int32_t i = 0; i < 13; ++i)
-        {
+        for (int32_t i = 0; i < 13; ++i) {
             const uint32_t v = Model::ReadPixel(srcPage.Row(srcMemory, 0), depth, 1 + i);
             if (v != key)
                 Model::WritePixel(dstPage.Row(expected, 0), depth, 2 + i, v);
@@ -170,8 +161,8 @@ TEST(BlendPixel, Goldens)
     const BlendGolden cases[] = {
         {16, 0xFFFF, 0x0000, 128, 0x7BEF},
         {15, 0x7C00, 0x001F, 128, 0x3C0F},
-        {15, 0xFFFF, 0x1234, 255, 0x7FFF},         // the source, bit 15 cleared
-        {15, 0x1234, 0x8421, 0, 0x0421},           // the destination, bit 15 cleared
+        {15, 0xFFFF, 0x1234, 255, 0x7FFF}, // the source, bit 15 cleared
+        {15, 0x1234, 0x8421, 0, 0x0421},   // the destination, bit 15 cleared
         {16, 0xF81F, 0x07E0, 255, 0xF81F},
         {16, 0xF81F, 0x07E0, 0, 0x07E0},
         {24, 0x00FF00, 0xFF00FF, 128, 0x7F807F},
@@ -189,22 +180,16 @@ TEST(BlendPixel, Goldens)
 TEST(BlendPixel, EveryAlphaMatchesTheModel)
 {
     const auto noise = Model::NoiseBytes(64, 5);
-    for (int depth : {15, 16, 24, 32})
-    {
-        for (int alpha = 0; alpha <= 255; ++alpha)
-        {
-            for (size_t k = 0; k + 8 <= noise.size(); k += 8)
-            {
+    for (int depth : {15, 16, 24, 32}) {
+        for (int alpha = 0; alpha <= 255; ++alpha) {
+            for (size_t k = 0; k + 8 <= noise.size(); k += 8) {
                 uint32_t s, d;
                 std::memcpy(&s, &noise[k], 4);
                 std::memcpy(&d, &noise[k + 4], 4);
-                if (depth < 24)
-                {
+                if (depth < 24) {
                     s &= depth == 15 ? 0x7FFF : 0xFFFF;
                     d &= depth == 15 ? 0x7FFF : 0xFFFF;
-                }
-                else if (depth == 24)
-                {
+                } else if (depth == 24) {
                     s &= 0xFFFFFF;
                     d &= 0xFFFFFF;
                 }
@@ -218,8 +203,7 @@ TEST(BlendPixel, EveryAlphaMatchesTheModel)
 TEST(SinglePixelCopies, CopyExactlyOnePixelAndMaskedOnlyWhereTheMaskIsSet)
 {
     const int depths[] = {8, 15, 16, 24, 32};
-    for (int depth : depths)
-    {
+    for (int depth : depths) {
         ContextDescriptor cd;
         cd.CreateData(1, 1, PixelFormatFromDepth(depth), 0);
         const int bytes = depth == 15 ? 2 : depth / 8;
@@ -242,8 +226,7 @@ TEST(SinglePixelCopies, CopyExactlyOnePixelAndMaskedOnlyWhereTheMaskIsSet)
             EXPECT_EQ(dst[i], i < bytes ? src[i] : 0xA5) << "masked on, depth " << depth << " byte " << i;
     }
     // No single-pixel routines below 8 bits.
-    for (int depth : {1, 4})
-    {
+    for (int depth : {1, 4}) {
         ContextDescriptor cd;
         cd.CreateData(8, 1, PixelFormatFromDepth(depth), 0);
         const uint8_t src[4] = {0x11, 0x22, 0x33, 0x44};
@@ -261,16 +244,13 @@ TEST(PutAndRead, EveryDepthWritesAndReadsByTheLayoutRules)
     Palette palette(256);
     for (uint32_t i = 0; i < 256; ++i)
         palette.SetColor(i, static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7));
-    for (int depth : {1, 4, 8, 15, 16, 24, 32})
-    {
+    for (int depth : {1, 4, 8, 15, 16, 24, 32}) {
         MemoryPage page(13, 3, depth);
         ContextDescriptor cd(&page, &palette);
         const auto noise = Model::NoiseBytes(13 * 3 * 4, static_cast<uint32_t>(depth));
         std::vector<uint8_t> expected = page.Snapshot();
-        for (int32_t y = 0; y < 3; ++y)
-        {
-            for (int32_t x = 0; x < 13; ++x)
-            {
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 13; ++x) {
                 uint32_t v;
                 std::memcpy(&v, &noise[(y * 13 + x) * 4], 4);
                 v &= depth >= 24 ? (depth == 24 ? 0xFFFFFFu : 0xFFFFFFFFu) : (1u << (depth == 15 ? 16 : depth)) - 1;
@@ -279,15 +259,12 @@ TEST(PutAndRead, EveryDepthWritesAndReadsByTheLayoutRules)
             }
         }
         ASSERT_EQ(page.Memory(), expected) << "depth " << depth;
-        for (int32_t y = 0; y < 3; ++y)
-        {
-            for (int32_t x = 0; x < 13; ++x)
-            {
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 13; ++x) {
                 const uint32_t native = Model::ReadPixel(page.Row(expected, y), depth, x);
-                const uint32_t colour =
-                    depth <= 8 ? static_cast<uint32_t>(palette.Red(native)) << 16 | palette.Green(native) << 8 |
-                                     palette.Blue(native)
-                               : Model::ColorOf(depth, depth == 15 ? native & 0x7FFF : native);
+                const uint32_t colour = depth <= 8 ? static_cast<uint32_t>(palette.Red(native)) << 16 |
+                                                         palette.Green(native) << 8 | palette.Blue(native)
+                                                   : Model::ColorOf(depth, depth == 15 ? native & 0x7FFF : native);
                 ASSERT_EQ(cd.GetPixel(x, y), colour) << "depth " << depth << " at " << x << "," << y;
                 ASSERT_EQ(cd.GetDirectPixel(x, y), native) << "depth " << depth;
             }

@@ -50,10 +50,9 @@ Points Shifted(const Points& points, int dx, int dy)
 
 TEST(Line, EveryOctantIsAConnectedRunAlongTheIdealLine)
 {
-    const int ends[][2] = {{9, 3}, {3, 9}, {-3, 9}, {-9, 3}, {-9, -3}, {-3, -9}, {3, -9}, {9, -3},
-                           {9, 9}, {-9, 9}, {9, 0}, {0, -9}, {0, 0}, {7, 1}, {-1, -7}};
-    for (const auto& e : ends)
-    {
+    const int ends[][2] = {{9, 3}, {3, 9},  {-3, 9}, {-9, 3}, {-9, -3}, {-3, -9}, {3, -9}, {9, -3},
+                           {9, 9}, {-9, 9}, {9, 0},  {0, -9}, {0, 0},   {7, 1},   {-1, -7}};
+    for (const auto& e : ends) {
         Canvas c(41, 41);
         const int x1 = 20, y1 = 20, x2 = 20 + e[0], y2 = 20 + e[1];
         c.cd.Line(x1, y1, x2, y2, 0xFFFFFF);
@@ -61,11 +60,11 @@ TEST(Line, EveryOctantIsAConnectedRunAlongTheIdealLine)
         const int major = std::max(std::abs(e[0]), std::abs(e[1]));
         ASSERT_EQ(drawn.size(), static_cast<size_t>(major + 1)) << e[0] << "," << e[1];
         EXPECT_TRUE(drawn.count({x1, y1}) && drawn.count({x2, y2})) << e[0] << "," << e[1];
-        for (const auto& p : drawn)
-        {
+        for (const auto& p : drawn) {
             // Distance along the minor axis from the ideal line is at most half a pixel.
-            const double t = major == 0 ? 0 : (std::abs(e[0]) >= std::abs(e[1]) ? (p.first - x1) / double(e[0])
-                                                                                     : (p.second - y1) / double(e[1]));
+            const double t = major == 0 ? 0
+                                        : (std::abs(e[0]) >= std::abs(e[1]) ? (p.first - x1) / double(e[0])
+                                                                            : (p.second - y1) / double(e[1]));
             EXPECT_GE(t, 0.0);
             EXPECT_LE(t, 1.0);
             const double ix = x1 + t * e[0], iy = y1 + t * e[1];
@@ -78,8 +77,7 @@ TEST(Line, EveryOctantIsAConnectedRunAlongTheIdealLine)
 TEST(Line, BothEndsOutsideTheClipDrawTheInsidePartOfTheSameLine)
 {
     const int lines[][4] = {{-15, -4, 30, 25}, {30, -6, -8, 22}, {-20, 10, 40, 12}, {5, -30, 9, 40}, {-9, -9, -1, 30}};
-    for (const auto& l : lines)
-    {
+    for (const auto& l : lines) {
         Canvas full(80, 80);
         full.cd.Line(l[0] + 30, l[1] + 30, l[2] + 30, l[3] + 30, 0xFFFFFF);
         Points expected;
@@ -114,8 +112,7 @@ TEST(Ellipse, PointSetsSmallRadiiAndNegativeRadii)
     Canvas filled(21, 21);
     filled.cd.FillEllipse(10, 10, 3, 2, 0xFFFFFF);
     Points expectedFill;
-    for (int y = -2; y <= 2; ++y)
-    {
+    for (int y = -2; y <= 2; ++y) {
         int lo = 99, hi = -99;
         for (const auto& p : expected3x2)
             if (p.second == y)
@@ -137,10 +134,8 @@ TEST(Ellipse, LargeRadiiStayOnTheCurve)
     const int rx = 1700, ry = 1500;
     cd.Ellipse(0, 0, rx, ry, 0xFFFFFF);
     int count = 0;
-    for (int32_t y = 0; y < 1800; ++y)
-    {
-        for (int32_t x = 0; x < 1800; ++x)
-        {
+    for (int32_t y = 0; y < 1800; ++y) {
+        for (int32_t x = 0; x < 1800; ++x) {
             if (cd.GetDirectPixel(x, y) == 0)
                 continue;
             ++count;
@@ -166,8 +161,7 @@ int AlphaOfWhiteOverBlack(uint32_t pixel)
 TEST(LineAA, ColumnsCarryTwoAdjacentPixelsWhoseWeightsSumTo255)
 {
     const int ends[][4] = {{0, 0, 10, 3}, {10, 3, 0, 0}, {2, 1, 13, 9}, {3, 0, 0, 11}, {12, 2, 1, 7}};
-    for (const auto& e : ends)
-    {
+    for (const auto& e : ends) {
         Canvas c(16, 16);
         c.cd.LineAA(e[0], e[1], e[2], e[3], 0xFFFFFF);
         EXPECT_EQ(c.cd.GetDirectPixel(e[0], e[1]), 0xFFFFFFu);
@@ -175,24 +169,19 @@ TEST(LineAA, ColumnsCarryTwoAdjacentPixelsWhoseWeightsSumTo255)
         const bool xMajor = std::abs(e[2] - e[0]) > std::abs(e[3] - e[1]);
         const int from = std::min(xMajor ? e[0] : e[1], xMajor ? e[2] : e[3]);
         const int to = std::max(xMajor ? e[0] : e[1], xMajor ? e[2] : e[3]);
-        for (int m = from + 1; m < to; ++m)
-        {
+        for (int m = from + 1; m < to; ++m) {
             std::vector<std::pair<int, int>> hits; // (minor coordinate, alpha)
-            for (int n = 0; n < 16; ++n)
-            {
+            for (int n = 0; n < 16; ++n) {
                 const uint32_t p = xMajor ? c.cd.GetDirectPixel(m, n) : c.cd.GetDirectPixel(n, m);
                 if (p != 0)
                     hits.push_back({n, AlphaOfWhiteOverBlack(p)});
             }
             ASSERT_GE(hits.size(), 1u) << "column " << m;
             ASSERT_LE(hits.size(), 2u) << "column " << m;
-            if (hits.size() == 2)
-            {
+            if (hits.size() == 2) {
                 EXPECT_EQ(hits[1].first, hits[0].first + 1) << "column " << m;
                 EXPECT_EQ(hits[0].second + hits[1].second, 255) << "column " << m;
-            }
-            else
-            {
+            } else {
                 // The other weight was 0 or 1, which leaves black.
                 EXPECT_GE(hits[0].second, 254) << "column " << m;
             }
@@ -212,14 +201,12 @@ TEST(PutPixelAlpha, GoldensAndRefusals)
         {0x000000, 0xFFFFFF, 128, 0x7F7F7F}, {0xFFFFFF, 0x000000, 128, 0x7F7F7F}, {0x000000, 0xFF0000, 200, 0xC70000},
         {0x102030, 0x405060, 0, 0x102030},   {0x102030, 0x405060, -5, 0x102030},  {0x102030, 0x405060, 300, 0x405060},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Canvas canvas(4, 4);
         canvas.cd.PutDirectPixel(1, 1, c.old);
         canvas.cd.PutPixelAlpha(1, 1, c.colour, c.alpha);
         EXPECT_EQ(canvas.cd.GetDirectPixel(1, 1), c.expected) << "alpha " << c.alpha;
-        if (c.alpha > 0 && c.alpha < 255)
-        {
+        if (c.alpha > 0 && c.alpha < 255) {
             EXPECT_EQ(Model::AlphaOver(c.old, c.colour, c.alpha), c.expected);
         }
     }
@@ -257,9 +244,9 @@ TEST(HLine, OrderAndClip)
     cd.HLine(18, -4, 1, 0xFFFFFF); // cut at both clip edges
     for (int x = 3; x <= 15; ++x)
         Model::WritePixel(page.Row(expected, 1), 16, x, 0xFFFF);
-    cd.HLine(0, 19, 0, 0xFFFFFF);   // row above the clip
-    cd.HLine(-9, 2, 2, 0xFFFFFF);   // wholly left of it
-    cd.HLine(16, 30, 2, 0xFFFFFF);  // wholly right of it
+    cd.HLine(0, 19, 0, 0xFFFFFF);  // row above the clip
+    cd.HLine(-9, 2, 2, 0xFFFFFF);  // wholly left of it
+    cd.HLine(16, 30, 2, 0xFFFFFF); // wholly right of it
     EXPECT_EQ(page.Memory(), expected);
 }
 
@@ -294,15 +281,14 @@ TEST(CopyRow, RunsAreCutAtAllFourClipEdges)
         int firstDst, count; // the destination pixels written, x from firstDst
     };
     const Case cases[] = {
-        {95, 20, 0, 0, 0, 0, 5},    // source right edge
-        {0, 20, 90, 0, 0, 90, 10},  // destination right edge
-        {5, 10, 5, 10, 0, 10, 5},   // source left edge: the destination moves with it
-        {5, 10, 5, 0, 12, 12, 3},   // destination left edge
-        {-8, 10, 0, 0, 0, 8, 2},    // negative start
-        {40, 10, 40, 60, 0, 0, 0},  // wholly left of the source clip
+        {95, 20, 0, 0, 0, 0, 5},   // source right edge
+        {0, 20, 90, 0, 0, 90, 10}, // destination right edge
+        {5, 10, 5, 10, 0, 10, 5},  // source left edge: the destination moves with it
+        {5, 10, 5, 0, 12, 12, 3},  // destination left edge
+        {-8, 10, 0, 0, 0, 8, 2},   // negative start
+        {40, 10, 40, 60, 0, 0, 0}, // wholly left of the source clip
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         MemoryPage srcPage(100, 1, 8), dstPage(100, 1, 8);
         srcPage.SetClip(c.srcLeft, 0, 99, 0);
         dstPage.SetClip(c.dstLeft, 0, 99, 0);
@@ -328,8 +314,7 @@ TEST(CopyRow, RunsAreCutAtAllFourClipEdges)
 
 TEST(FillAreaAlpha, BlendsTheClippedRectangleAtFifteenAndSixteenBits)
 {
-    for (int depth : {15, 16})
-    {
+    for (int depth : {15, 16}) {
         MemoryPage page(10, 6, depth);
         page.SetClip(1, 1, 8, 4);
         std::vector<uint8_t> memory = Model::NoisyMemory(page, 3);

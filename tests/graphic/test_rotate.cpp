@@ -17,7 +17,10 @@ using KZ::Graphic::Test::Natives;
 namespace {
 
 // Each 32-bit source pixel names its own position (never 0).
-uint32_t Tag(int32_t x, int32_t y) { return 0x01000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x); }
+uint32_t Tag(int32_t x, int32_t y)
+{
+    return 0x01000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
+}
 
 ContextDescriptor Tagged(int32_t w, int32_t h)
 {
@@ -40,17 +43,20 @@ void Sample(double cosT, double sinT, double xs, double ys, int32_t w, int32_t h
 
 TEST(RotateScale, RightAnglesAndScalesPlaceEveryPixelExactly)
 {
-    struct { float angle; double cosT, sinT; float xs, ys; } cases[] = {
+    struct
+    {
+        float angle;
+        double cosT, sinT;
+        float xs, ys;
+    } cases[] = {
         {0, 1, 0, 1, 1}, {90, 0, 1, 1, 1}, {-90, 0, -1, 1, 1}, {0, 1, 0, 2, 1}, {180, -1, 0, 1, 1},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ContextDescriptor src = Tagged(4, 2);
         ContextDescriptor dst = MakeFilled(32, 24, 24);
         src.RotateScale(10, 10, c.angle, c.xs, c.ys, &dst);
         for (int32_t Y = 0; Y < 24; ++Y)
-            for (int32_t X = 0; X < 24; ++X)
-            {
+            for (int32_t X = 0; X < 24; ++X) {
                 double fx, fy;
                 Sample(c.cosT, c.sinT, c.xs, c.ys, 4, 2, X - 10, Y - 10, fx, fy);
                 const int32_t ix = static_cast<int32_t>(std::floor(fx)), iy = static_cast<int32_t>(std::floor(fy));
@@ -86,25 +92,21 @@ TEST(RotateScale, OneByOneDrawsOnlyTheCentreOfItsBox)
 
 TEST(RotateScale, OtherAnglesSampleWithinAPixel)
 {
-    for (float angle : {30.0f, 45.0f, -60.0f, 135.0f, 200.0f})
-    {
+    for (float angle : {30.0f, 45.0f, -60.0f, 135.0f, 200.0f}) {
         ContextDescriptor src = Tagged(12, 8);
         ContextDescriptor dst = MakeFilled(32, 40, 40);
         const float xs = angle == 45.0f ? 1.5f : 1.0f;
         src.RotateScale(20, 20, angle, xs, 1.0f, &dst);
         const double t = angle * 3.14159265358979 / 180;
         for (int32_t Y = 0; Y < 40; ++Y)
-            for (int32_t X = 0; X < 40; ++X)
-            {
+            for (int32_t X = 0; X < 40; ++X) {
                 double fx, fy;
                 Sample(std::cos(t), std::sin(t), xs, 1.0, 12, 8, X - 20, Y - 20, fx, fy);
                 const uint32_t v = dst.GetDirectPixel(X, Y);
-                if (v != 0)
-                {
+                if (v != 0) {
                     EXPECT_NEAR((v & 0xFF) + 0.5, fx, 1.01) << angle << " at " << X << "," << Y;
                     EXPECT_NEAR((v >> 8 & 0xFF) + 0.5, fy, 1.01) << angle << " at " << X << "," << Y;
-                }
-                else // well inside the source: must be drawn
+                } else // well inside the source: must be drawn
                     EXPECT_FALSE(fx > 1 && fx < 11 && fy > 1 && fy < 7) << angle << " at " << X << "," << Y;
             }
     }

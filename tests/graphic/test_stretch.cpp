@@ -21,13 +21,12 @@ const int kByteDepths[] = {8, 15, 16, 24, 32};
 // dst as the walk should leave it: from (left, top) on, pixel (X, Y) takes source
 // ((startX + k x stepX) >> 16, ...) where the sample lies inside the source.
 std::vector<uint32_t> Expected(const ContextDescriptor& src, const ContextDescriptor& before, int32_t dx, int32_t dy,
-                            int32_t dw, int32_t dh, int32_t stepX, int32_t stepY, int32_t clipLeft = 0)
+                               int32_t dw, int32_t dh, int32_t stepX, int32_t stepY, int32_t clipLeft = 0)
 {
     std::vector<uint32_t> out = Natives(before);
     const int32_t left = dx < clipLeft ? clipLeft : dx;
     for (int32_t Y = dy; Y < dy + dh && Y < before.GetHeight(); ++Y)
-        for (int32_t X = left; X < dx + dw && X < before.GetWidth(); ++X)
-        {
+        for (int32_t X = left; X < dx + dw && X < before.GetWidth(); ++X) {
             const int32_t ix = static_cast<int32_t>((int64_t{X - dx} * stepX) >> 16);
             const int32_t iy = static_cast<int32_t>((int64_t{Y - dy} * stepY) >> 16);
             if (ix < src.GetWidth() && iy < src.GetHeight())
@@ -56,8 +55,7 @@ const StretchCase kCases[] = {
 TEST(CopyAreaStretched, FollowsTheWalkAtEveryDepth)
 {
     for (int depth : kByteDepths)
-        for (const StretchCase& c : kCases)
-        {
+        for (const StretchCase& c : kCases) {
             ContextDescriptor src = MakeFilled(depth, c.sw, c.sh);
             FillNoise(src, 7, NativeMask(depth));
             const ContextDescriptor before = MakeFilled(depth, c.dw + 2, c.dh + 1, 0x5A & NativeMask(depth));
@@ -154,13 +152,16 @@ TEST(StretchAlphaChannel, FifteenBitsBlendsEachChannelOnThirtyTwoLevels)
 {
     ContextDescriptor src = MakeFilled(15, 1, 1, 0x7FFF);
     ContextDescriptor mask = Mask(1, 1, 255);
-    struct { int32_t alpha; uint32_t under, want; } cases[] = {
+    struct
+    {
+        int32_t alpha;
+        uint32_t under, want;
+    } cases[] = {
         {32, 0x0000, 0x7FFF},
         {16, 0x0000, 15u << 10 | 15u << 5 | 15u}, // 31 over 0 rounds down
         {0, 0x1234, 0x1234},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ContextDescriptor dst = MakeFilled(15, 1, 1, c.under);
         src.StretchAlphaChannel(0, 0, 1, 1, 0, 0, 1, 1, c.alpha, &mask, &dst);
         EXPECT_EQ(dst.GetDirectPixel(0, 0), c.want) << c.alpha;
@@ -169,8 +170,7 @@ TEST(StretchAlphaChannel, FifteenBitsBlendsEachChannelOnThirtyTwoLevels)
 
 TEST(StretchAlphaChannel, WideDepthsBlendTheFirstThreeBytes)
 {
-    for (int depth : {24, 32})
-    {
+    for (int depth : {24, 32}) {
         ContextDescriptor src = MakeFilled(depth, 2, 1, 0xAAFF8040 & NativeMask(depth));
         ContextDescriptor mask = Mask(2, 1, 255);
         mask.PutDirectPixel(1, 0, 128); // 128 x 32 / 255 = 16

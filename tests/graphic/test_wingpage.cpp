@@ -28,10 +28,8 @@ bool IsIndexed(int32_t depth)
 
 TEST(WinGPageCreate, GeometryMatchesTheDibSection)
 {
-    for (int32_t depth : kDepths)
-    {
-        for (int32_t width : {1, 13, 64})
-        {
+    for (int32_t depth : kDepths) {
+        for (int32_t width : {1, 13, 64}) {
             SCOPED_TRACE(testing::Message() << width << " x " << depth);
             WinGPage page;
             ASSERT_TRUE(page.Create(nullptr, width, 7, depth));
@@ -48,15 +46,12 @@ TEST(WinGPageCreate, GeometryMatchesTheDibSection)
             EXPECT_EQ(depth == 15 || depth == 16 ? kSurface555 : 0u, page.GetSurfaceFlags());
             EXPECT_EQ(OBJ_MEMDC, GetObjectType(page.GetDC()));
             EXPECT_EQ(ds.dsBm.bmBits, page.GetData());
-            if (IsIndexed(depth))
-            {
+            if (IsIndexed(depth)) {
                 ASSERT_EQ(OBJ_PAL, GetObjectType(page.GetPaletteHandle()));
                 WORD entries = 0;
                 GetObjectA(page.GetPaletteHandle(), sizeof entries, &entries);
                 EXPECT_EQ(1 << depth, entries);
-            }
-            else
-            {
+            } else {
                 EXPECT_EQ(nullptr, page.GetPaletteHandle());
             }
             // Top-down rows: row 0 is the first row of the section's memory.
@@ -78,8 +73,7 @@ TEST(WinGPageCreate, ZeroSizeIsOnePixel)
 TEST(WinGPageCreate, UnsupportedDepthFailsWithItsText)
 {
     LogCapture capture;
-    for (int32_t depth : {12, 0, 2, 64})
-    {
+    for (int32_t depth : {12, 0, 2, 64}) {
         SCOPED_TRACE(depth);
         capture.Clear();
         WinGPage page;
@@ -145,8 +139,7 @@ TEST(WinGPageLifecycle, DestroyRecreateAndDestructorReleaseTheGdiHandles)
 
 TEST(WinGPagePalette, SetAndGetThroughColourTableAndLogicalPalette)
 {
-    for (int32_t depth : {1, 4, 8})
-    {
+    for (int32_t depth : {1, 4, 8}) {
         SCOPED_TRACE(depth);
         WinGPage page;
         ASSERT_TRUE(page.Create(nullptr, 8, 8, depth));
@@ -167,8 +160,7 @@ TEST(WinGPagePalette, SetAndGetThroughColourTableAndLogicalPalette)
         ASSERT_EQ(n, GetDIBColorTable(page.GetDC(), 0, n, table));
         PALETTEENTRY entries[256] = {};
         ASSERT_EQ(n, GetPaletteEntries(page.GetPaletteHandle(), 0, n, entries));
-        for (uint32_t i = 0; i < n; ++i)
-        {
+        for (uint32_t i = 0; i < n; ++i) {
             const BYTE r = i < 3 ? colours.Red(i) : 0, g = i < 3 ? colours.Green(i) : 0,
                        b = i < 3 ? colours.Blue(i) : 0;
             EXPECT_EQ(r, table[i].rgbRed) << i;
@@ -184,8 +176,7 @@ TEST(WinGPagePalette, SetAndGetThroughColourTableAndLogicalPalette)
         EXPECT_EQ(50, back.Blue(1));
         Palette full(256);
         page.GetPalette(&full);
-        if (n > 3)
-        {
+        if (n > 3) {
             EXPECT_EQ(128, full.Blue(2));
             EXPECT_EQ(0, full.Red(n - 1));
         }
@@ -212,14 +203,18 @@ constexpr int32_t kHeight = 16;
 uint32_t PatternValue(int32_t depth, int32_t x, int32_t y)
 {
     const uint32_t h = static_cast<uint32_t>(x * 2654435761u) ^ static_cast<uint32_t>(y * 40503u + x * 97u);
-    switch (depth)
-    {
-    case 1: return (x ^ y ^ (x >> 2)) & 1;
-    case 4: return (x + 3 * y) & 15;
-    case 8: return (x * 7 + y * 13) & 255;
+    switch (depth) {
+    case 1:
+        return (x ^ y ^ (x >> 2)) & 1;
+    case 4:
+        return (x + 3 * y) & 15;
+    case 8:
+        return (x * 7 + y * 13) & 255;
     case 15:
-    case 16: return h & 0x7FFF;
-    default: return h & 0xFFFFFF;
+    case 16:
+        return h & 0x7FFF;
+    default:
+        return h & 0xFFFFFF;
     }
 }
 
@@ -227,7 +222,8 @@ Palette TestPalette()
 {
     Palette p(256);
     for (uint32_t i = 0; i < 256; ++i)
-        p.SetColor(i, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91 + 5), static_cast<uint8_t>(i * 53 + 17));
+        p.SetColor(i, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91 + 5),
+                   static_cast<uint8_t>(i * 53 + 17));
     return p;
 }
 
@@ -237,8 +233,7 @@ COLORREF Expected(WinGPage& page, const Palette& palette, int32_t x, int32_t y)
     const uint32_t v = page.GetPixel(x, y);
     if (IsIndexed(page.GetDepth()))
         return RGB(palette.Red(v), palette.Green(v), palette.Blue(v));
-    if (page.GetDepth() == 15)
-    {
+    if (page.GetDepth() == 15) {
         auto expand = [](uint32_t c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
         return RGB(expand((v >> 10) & 31), expand((v >> 5) & 31), expand(v & 31));
     }
@@ -256,8 +251,7 @@ TEST(WinGPagePaint, EveryDepthShowsThePageMemory)
 {
     const Palette palette = TestPalette();
     for (int32_t depth : kDepths)
-        for (PaintMode mode : {PaintMode::GivenDC, PaintMode::WmPaint, PaintMode::Stretched})
-        {
+        for (PaintMode mode : {PaintMode::GivenDC, PaintMode::WmPaint, PaintMode::Stretched}) {
             SCOPED_TRACE(testing::Message() << "depth " << depth << " mode " << static_cast<int>(mode));
             const int scale = mode == PaintMode::Stretched ? 2 : 1;
             WinGPage page;
@@ -271,14 +265,11 @@ TEST(WinGPagePaint, EveryDepthShowsThePageMemory)
                 page.SetPalette(const_cast<Palette*>(&palette));
             window.Fill(RGB(1, 2, 3));
 
-            if (mode == PaintMode::WmPaint)
-            {
+            if (mode == PaintMode::WmPaint) {
                 window.SetPaintHandler([&page](HWND) { page.Paint(false, false, nullptr, nullptr, false); });
                 window.Redraw();
                 EXPECT_GT(window.PaintCount(), 0);
-            }
-            else
-            {
+            } else {
                 HDC dc = GetDC(window.Handle());
                 EXPECT_TRUE(page.Paint(mode == PaintMode::Stretched, true, window.Handle(), dc, true));
                 ReleaseDC(window.Handle(), dc);
@@ -300,8 +291,8 @@ TEST(WinGPagePaint, EveryDepthShowsThePageMemory)
             for (int32_t sy = 0; sy < h; ++sy)
                 for (int32_t sx = 0; sx < w; ++sx)
                     check(sx, sy, screen[static_cast<size_t>(sy) * w + sx], "copy");
-            std::vector<POINT> probes = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2},
-                                         {w - 1, h / 2}, {w / 2, h - 1}};
+            std::vector<POINT> probes = {{0, 0},     {w - 1, 0}, {0, h - 1},     {w - 1, h - 1},
+                                         {w / 2, 0}, {0, h / 2}, {w - 1, h / 2}, {w / 2, h - 1}};
             for (int32_t i = 0; i < h; ++i)
                 probes.push_back({i * w / h, i});
             for (const POINT& p : probes)

@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 using KZ::Tools::WaitForDescendant;
 using KZ::Tools::WaitForProcessWindow;
 

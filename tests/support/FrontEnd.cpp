@@ -92,8 +92,8 @@ FrontEndResult RunFrontEnd(const FrontEndRun& run)
     std::string record = work / "record.txt";
     std::string output = work / "output.txt";
 
-    std::string command = QuoteArg(BinDir() + "frontend.exe") + " --quiet --out " + QuoteArg(record) +
-                          " --timeout " + std::to_string(run.timeoutMs);
+    std::string command = QuoteArg(BinDir() + "frontend.exe") + " --quiet --out " + QuoteArg(record) + " --timeout " +
+                          std::to_string(run.timeoutMs);
     if (!run.args.empty())
         command += " --args " + QuoteArg(run.args);
     if (run.answerMs)
@@ -111,8 +111,8 @@ FrontEndResult RunFrontEnd(const FrontEndRun& run)
     command += " " + QuoteArg(run.setupInfo);
 
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out =
+        CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;

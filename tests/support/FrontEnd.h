@@ -17,12 +17,12 @@ struct FrontEndRun
 
 struct FrontEndResult
 {
-    bool ran = false;                // the front-end ran and wrote its record
-    std::vector<std::string> texts;  // every 1718 text in order
-    std::vector<bool> watchSeen;     // per text: whether watchKey existed when it came
-    std::string hiddenWindow;        // 8 hex digits of the window found by its class, or "none"
-    std::string exit;                // the worker's exit code as decimal text, or "timeout"
-    std::string output;              // everything the front-end printed (progress bar, notes)
+    bool ran = false;               // the front-end ran and wrote its record
+    std::vector<std::string> texts; // every 1718 text in order
+    std::vector<bool> watchSeen;    // per text: whether watchKey existed when it came
+    std::string hiddenWindow;       // 8 hex digits of the window found by its class, or "none"
+    std::string exit;               // the worker's exit code as decimal text, or "timeout"
+    std::string output;             // everything the front-end printed (progress bar, notes)
 };
 
 FrontEndResult RunFrontEnd(const FrontEndRun& run);

@@ -14,11 +14,13 @@ struct Channels
 
 Channels ChannelsOf(int depth)
 {
-    switch (depth)
-    {
-    case 15: return {{10, 5, 0}, {5, 5, 5}};
-    case 16: return {{11, 5, 0}, {5, 6, 5}};
-    default: return {{16, 8, 0}, {8, 8, 8}};
+    switch (depth) {
+    case 15:
+        return {{10, 5, 0}, {5, 5, 5}};
+    case 16:
+        return {{11, 5, 0}, {5, 6, 5}};
+    default:
+        return {{16, 8, 0}, {8, 8, 8}};
     }
 }
 
@@ -43,14 +45,12 @@ uint32_t ReadPixel(const uint8_t* row, int depth, int x)
 
 void WritePixel(uint8_t* row, int depth, int x, uint32_t value)
 {
-    if (depth == 1)
-    {
+    if (depth == 1) {
         const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
         row[x / 8] = static_cast<uint8_t>(value ? row[x / 8] | bit : row[x / 8] & ~bit);
         return;
     }
-    if (depth == 4)
-    {
+    if (depth == 4) {
         uint8_t& b = row[x / 2];
         b = static_cast<uint8_t>(x % 2 ? (b & 0xF0) | (value & 0xF) : (b & 0x0F) | (value & 0xF) << 4);
         return;
@@ -65,8 +65,7 @@ uint32_t ColorOf(int depth, uint32_t v)
         return depth == 24 ? v & 0xFFFFFF : v;
     const Channels c = ChannelsOf(depth);
     uint32_t out = 0;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const uint32_t max = (1u << c.bits[i]) - 1;
         out |= ((v >> c.shift[i] & max) * 255 / max) << (16 - 8 * i);
     }
@@ -90,8 +89,7 @@ uint32_t Blend(int depth, uint32_t s, uint32_t d, int alpha)
 {
     const Channels c = ChannelsOf(depth);
     uint32_t out = depth == 32 ? d & 0xFF000000u : 0;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const int max = (1 << c.bits[i]) - 1;
         const int sc = static_cast<int>(s >> c.shift[i]) & max;
         const int dc = static_cast<int>(d >> c.shift[i]) & max;
@@ -103,8 +101,7 @@ uint32_t Blend(int depth, uint32_t s, uint32_t d, int alpha)
 uint32_t AlphaOver(uint32_t old, uint32_t colour, int alpha)
 {
     uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-    {
+    for (int shift = 0; shift <= 16; shift += 8) {
         const int o = static_cast<int>(old >> shift & 0xFF);
         const int n = static_cast<int>(colour >> shift & 0xFF);
         out |= static_cast<uint32_t>(o + static_cast<int>(std::floor((n - o) * alpha / 256.0))) << shift;
@@ -116,8 +113,7 @@ std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed)
 {
     std::vector<uint8_t> out(count);
     uint32_t s = seed * 2654435761u + 1;
-    for (auto& b : out)
-    {
+    for (auto& b : out) {
         s = s * 1103515245u + 12345u;
         b = static_cast<uint8_t>(s >> 16);
     }

@@ -33,8 +33,7 @@ std::vector<uint8_t> NoisyMemory(const Page& page, uint32_t seed)
 {
     std::vector<uint8_t> memory = page.Snapshot();
     const auto rowBytes = static_cast<size_t>(Page::RowBytesOf(page.GetWidth(), page.GetDepth()));
-    for (int32_t y = 0; y < page.GetHeight(); ++y)
-    {
+    for (int32_t y = 0; y < page.GetHeight(); ++y) {
         const std::vector<uint8_t> noise = NoiseBytes(rowBytes, seed + static_cast<uint32_t>(y));
         std::memcpy(page.Row(memory, y), noise.data(), rowBytes);
     }

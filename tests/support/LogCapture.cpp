@@ -35,8 +35,8 @@ void LogCapture::ThreadMain(std::string title)
     wc.lpszClassName = kClass;
     RegisterClassA(&wc); // a second capture in the same process finds it registered
 
-    m_hwnd = CreateWindowExA(0, kClass, title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    m_hwnd =
+        CreateWindowExA(0, kClass, title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     if (m_hwnd)
         SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetEvent(m_ready);

@@ -12,7 +12,7 @@ struct CapturedLog
 {
     WPARAM wParam = 0;
     ULONG_PTR dwData = 0;
-    std::string bytes; // exactly cbData bytes, terminating zero included
+    std::string bytes;        // exactly cbData bytes, terminating zero included
     std::string Text() const; // bytes up to the first zero, line feed cut
 };
 

@@ -48,8 +48,8 @@ void EnsureResProtocolHandler()
 {
     HKEY handler = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "PROTOCOLS\\Handler\\res", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &handler, &disposition) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "PROTOCOLS\\Handler\\res", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handler,
+                        &disposition) != ERROR_SUCCESS)
         return;
     const char clsid[] = "{3050F3BC-98B5-11CF-BB82-00AA00BDCE0B}";
     if (disposition == REG_CREATED_NEW_KEY)

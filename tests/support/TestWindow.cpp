@@ -24,8 +24,8 @@ void RegisterOnce()
 TestWindow::TestWindow(int clientWidth, int clientHeight, PaintHandler onPaint) : m_onPaint(std::move(onPaint))
 {
     RegisterOnce();
-    m_hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, "KZ test window", WS_POPUP, 0, 0, clientWidth,
-                             clientHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    m_hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, "KZ test window", WS_POPUP, 0, 0,
+                             clientWidth, clientHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!m_hwnd)
         return;
     SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -39,8 +39,7 @@ TestWindow::TestWindow(int clientWidth, int clientHeight, PaintHandler onPaint) 
 
 TestWindow::~TestWindow()
 {
-    if (m_hwnd)
-    {
+    if (m_hwnd) {
         SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
         DestroyWindow(m_hwnd);
         Pump();
@@ -50,21 +49,20 @@ TestWindow::~TestWindow()
 LRESULT CALLBACK TestWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    switch (msg)
-    {
-    case WM_ERASEBKGND: return 1; // the test decides what the client area shows
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1; // the test decides what the client area shows
     case WM_PAINT:
-        if (self)
-        {
+        if (self) {
             ++self->m_paints;
-            if (self->m_onPaint)
-            {
+            if (self->m_onPaint) {
                 self->m_onPaint(hwnd);
                 return 0;
             }
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -72,8 +70,7 @@ LRESULT CALLBACK TestWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 void TestWindow::Pump()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -25,9 +25,9 @@ public:
     void SetPaintHandler(PaintHandler onPaint) { m_onPaint = std::move(onPaint); }
     int PaintCount() const { return m_paints; }
 
-    void Pump();                      // handles every message waiting for this thread
-    void Redraw();                    // invalidates the client area and paints it now
-    void Fill(COLORREF colour);       // paints the client area one colour through GetDC
+    void Pump();                          // handles every message waiting for this thread
+    void Redraw();                        // invalidates the client area and paints it now
+    void Fill(COLORREF colour);           // paints the client area one colour through GetDC
     COLORREF PixelAt(int x, int y) const; // GetPixel on the window's DC
     // The top-left width x height client pixels, row by row, copied with one BitBlt into
     // a 32-bit DIB section (GetPixel costs milliseconds a call under Wine).

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace uninst_test
-{
+namespace uninst_test {
 // The real uninstall.exe's resources (texts, dialogs, bitmap), loaded as data.
 inline HMODULE UninstallerResources()
 {
@@ -34,8 +33,7 @@ public:
     ChildProcess() = default;
     ~ChildProcess()
     {
-        if (m_info.hProcess)
-        {
+        if (m_info.hProcess) {
             if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT)
                 TerminateProcess(m_info.hProcess, 99);
             CloseHandle(m_info.hProcess);
@@ -61,8 +59,7 @@ public:
     // The exit code, or 259 (still active) when the time ran out; then the process is killed.
     DWORD Wait(DWORD milliseconds)
     {
-        if (WaitForSingleObject(m_info.hProcess, milliseconds) != WAIT_OBJECT_0)
-        {
+        if (WaitForSingleObject(m_info.hProcess, milliseconds) != WAIT_OBJECT_0) {
             TerminateProcess(m_info.hProcess, 99);
             WaitForSingleObject(m_info.hProcess, 5000);
             return STILL_ACTIVE;

@@ -16,14 +16,11 @@ TEST(UninstallErrorBox, MissingRecordShowsTheBoxAndExitsWithMinusOne)
 
     HWND box = WaitForProcessWindow(child.Id(), "#32770", 20000);
     ASSERT_NE(box, nullptr) << "no message box appeared";
-    if (ExpectGerman())
-    {
+    if (ExpectGerman()) {
         EXPECT_EQ(WindowTextW(box), L"Fehler!");
         EXPECT_EQ(ControlTextW(box, 0xFFFF), L"Die Datei DEINST.LOG wurde nicht gefunden!\nDie Deinstallation kann "
                                              L"nicht ordnungsgem\u00e4\u00df ausgef\u00fchrt werden!");
-    }
-    else
-    {
+    } else {
         EXPECT_EQ(WindowTextW(box), L"Error!");
         EXPECT_EQ(ControlTextW(box, 0xFFFF), L"The file DEINST.LOG could not be found!\nRemove is not possible!");
     }

@@ -14,8 +14,7 @@
 
 using namespace uninst_test;
 
-namespace
-{
+namespace {
 const char* const kCompany = "KzUninstTestMaker";
 const std::string kCountKey = std::string("Software\\") + kCompany + "Setup";
 
@@ -27,7 +26,8 @@ bool Contains(const std::list<std::string>& list, const std::string& text)
 bool AnyLineContains(const LogCapture& capture, const std::string& part)
 {
     const std::vector<std::string> lines = capture.Lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 void SetCount(const std::string& folder, const char* count)
@@ -65,8 +65,7 @@ struct App : CUninstall
     ~App() override
     {
         m_hBatchFile.Reset(); // the locked batch goes before its file is deleted
-        if (!m_strBatchPath.empty())
-        {
+        if (!m_strBatchPath.empty()) {
             DeleteFileA(m_strBatchPath.c_str());
             DeleteFileA(m_strBatchPath.substr(0, m_strBatchPath.size() - 4).c_str());
         }
@@ -81,7 +80,8 @@ TEST(RemovalPass, DeletesWhatTheRecordListsAndNothingElse)
     ASSERT_TRUE(CreateDirectoryA((product / "data").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((product / "saves").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((product / "saves\\slot1").c_str(), nullptr));
-    for (const char* name : {"game.exe", "data\\level.dat", "cache.bin", "saves\\a.sav", "saves\\slot1\\b.sav", "stranger.txt"})
+    for (const char* name :
+         {"game.exe", "data\\level.dat", "cache.bin", "saves\\a.sav", "saves\\slot1\\b.sav", "stranger.txt"})
         ASSERT_TRUE(WriteBytes(product / name, "x"));
     ASSERT_TRUE(WriteBytes(outside / "link.lnk", "x"));
     ASSERT_TRUE(WriteBytes(outside / "victim.txt", "keep"));
@@ -101,7 +101,8 @@ TEST(RemovalPass, DeletesWhatTheRecordListsAndNothingElse)
         "KD " + product / "saves\\",
         "GE not-a-guid",
         "PG whatever",
-        "NC ..\\" + outside.Path().substr(outside.Path().find_last_of('\\', outside.Path().size() - 2) + 1) + "victim.txt",
+        "NC ..\\" + outside.Path().substr(outside.Path().find_last_of('\\', outside.Path().size() - 2) + 1) +
+            "victim.txt",
         "KD " + outside.Path(),
         "CL " + outside / "victim.txt",
         "WC ..\\win.ini",
@@ -170,8 +171,7 @@ TEST(RemovalPass, KeepsOutOfJunctions)
     EXPECT_TRUE(PathExists(outside / "precious.txt"));
 }
 
-namespace
-{
+namespace {
 // A symbolic link made on the Unix side, as Wine shows it: a reparse point that
 // GetFinalPathNameByHandle resolves. Wine cannot make one from the Windows side
 // (CreateSymbolicLinkW succeeds and makes nothing), so ln does it, started as a Unix program.
@@ -193,8 +193,7 @@ bool MakeUnixLink(const std::string& link, const std::string& target)
     if (!ln.Start(command))
         return false;
     // The Unix program's handle is signalled at once; the link appears when ln has run.
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         const DWORD attributes = GetFileAttributesA(link.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES)
             return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -236,11 +235,10 @@ TEST(PathReference, CountsDownAndRemovesTheLastOne)
         const char* before;
         bool gone;
         const char* after;
-    } cases[] = {{" 4x", false, "3"}, {"3", false, "2"}, {"2", false, "1"},
+    } cases[] = {{" 4x", false, "3"},   {"3", false, "2"},     {"2", false, "1"},
                  {"1", true, "<none>"}, {"0", true, "<none>"}, {"abc", true, "<none>"}};
     App app("C:\\Games\\Game\\");
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SetCount("C:\\Games\\Shared", c.before);
         EXPECT_EQ(app.ReleasePathReference("C:\\Games\\Shared"), c.gone) << c.before;
         EXPECT_EQ(ReadCount("C:\\Games\\Shared"), c.after) << c.before;
@@ -268,8 +266,8 @@ TEST(SelfDeleteBatch, LinesInOrderWithSharedFoldersCountedDown)
     SetCount(maker, "2");
     SetCount(maker + "\\", "1");
     SetCount(title, "1");
-    app.m_listLines = {"PN Game", "SD " + maker, "SD " + maker + "\\", "SD " + title, "NC x.dat",
-                       "CI " + percent, "CI C:\\x\" & calc & \"", "SD " + title};
+    app.m_listLines = {"PN Game",  "SD " + maker,   "SD " + maker + "\\",     "SD " + title,
+                       "NC x.dat", "CI " + percent, "CI C:\\x\" & calc & \"", "SD " + title};
 
     LogCapture capture;
     ASSERT_TRUE(app.WriteSelfDeleteBatch());
@@ -293,14 +291,27 @@ TEST(SelfDeleteBatch, LinesInOrderWithSharedFoldersCountedDown)
         return text;
     };
     const std::string expected = "@echo off\r\n"
-                                 "del \"" + title + "\\uninstall.exe\"\r\n"
-                                 "del \"" + title + "\\deinst.ver\"\r\n"
+                                 "del \"" +
+                                 title +
+                                 "\\uninstall.exe\"\r\n"
+                                 "del \"" +
+                                 title +
+                                 "\\deinst.ver\"\r\n"
                                  "cd\\\r\n"
-                                 "rd \"" + std::string(shortTitle) + "\"\r\n"
-                                 "rd \"" + std::string(shortTitle) + "\"\r\n"
-                                 "rd \"" + std::string(shortMaker) + "\"\r\n"
-                                 "rd \"" + escape(shortPercent) + "\"\r\n"
-                                 "del \"" + escape(batch) + "\"";
+                                 "rd \"" +
+                                 std::string(shortTitle) +
+                                 "\"\r\n"
+                                 "rd \"" +
+                                 std::string(shortTitle) +
+                                 "\"\r\n"
+                                 "rd \"" +
+                                 std::string(shortMaker) +
+                                 "\"\r\n"
+                                 "rd \"" +
+                                 escape(shortPercent) +
+                                 "\"\r\n"
+                                 "del \"" +
+                                 escape(batch) + "\"";
     std::string bytes;
     ASSERT_TRUE(ReadBytes(batch, bytes));
     EXPECT_EQ(bytes, expected);
@@ -325,7 +336,8 @@ TEST(SelfDeleteBatch, RecordWithoutFoldersGivesFiveLines)
     std::string bytes;
     ASSERT_TRUE(ReadBytes(app.m_strBatchPath, bytes));
     EXPECT_EQ(bytes, "@echo off\r\ndel \"C:\\Games\\Game\\uninstall.exe\"\r\ndel \"C:\\Games\\Game\\deinst.ver\"\r\n"
-                     "cd\\\r\ndel \"" + app.m_strBatchPath + "\"");
+                     "cd\\\r\ndel \"" +
+                         app.m_strBatchPath + "\"");
 }
 
 TEST(SelfDeleteBatch, CmdRunsItAndItDeletesItself)

@@ -15,8 +15,7 @@
 
 using namespace uninst_test;
 
-namespace
-{
+namespace {
 std::string CountKey()
 {
     return "Software\\" + std::string(SampleProduct::kCompany) + "Setup";
@@ -122,10 +121,9 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     // A second product of the same maker shares dest and dest\Maker.
     const std::string other = m_dir / "dest\\Maker\\Other\\";
     ASSERT_TRUE(WriteBytes(m_dir / "other.kzc", CompressedArchive(BuildWad({{"tool.exe", "tool"}}))));
-    ASSERT_TRUE(WriteBytes(m_dir / "other.txt", "DestinationPath " + other + "\nCompanyName " +
-                                                   std::string(SampleProduct::kCompany) +
-                                                   "\nIgnoreProgramGroupCreation 1\nCompressedResourceFilename " +
-                                                   m_dir / "other.kzc\n"));
+    ASSERT_TRUE(WriteBytes(m_dir / "other.txt",
+                           "DestinationPath " + other + "\nCompanyName " + std::string(SampleProduct::kCompany) +
+                               "\nIgnoreProgramGroupCreation 1\nCompressedResourceFilename " + m_dir / "other.kzc\n"));
     ASSERT_TRUE(Install(m_dir / "other.txt"));
     ASSERT_TRUE(WriteBytes(m_dir / "dest\\Maker\\stranger.txt", "not ours"));
 
@@ -153,7 +151,8 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     Click(frame, IDOK);
     HWND done = WaitForDescendant(frame, 1019, 30000);
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(TextOfW(done), ExpectGerman() ? L"Title wurde erfolgreich entfernt!" : L"Title was removed successfully!");
+    EXPECT_EQ(TextOfW(done),
+              ExpectGerman() ? L"Title wurde erfolgreich entfernt!" : L"Title was removed successfully!");
     for (DWORD waited = 0; !RemovalPassDone(before) && waited < 20000; waited += 50)
         Sleep(50);
 

@@ -12,8 +12,7 @@
 
 using namespace uninst_test;
 
-namespace
-{
+namespace {
 struct TextRow
 {
     const char* key;
@@ -67,8 +66,7 @@ TEST_F(UninstallTexts, LanguageOfTheUserPicksTheScript)
     const bool german = ExpectGerman();
     EXPECT_EQ(PRIMARYLANGID(GetUserDefaultLangID()) == LANG_GERMAN, german) << "LANG did not reach Wine";
     const int top = lua_gettop(m_app.m_pLua);
-    for (const TextRow& row : kTexts)
-    {
+    for (const TextRow& row : kTexts) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(AnsiToWide(m_app.GetText(row.key)), std::wstring(german ? row.german : row.english));
     }
@@ -80,14 +78,9 @@ TEST_F(UninstallTexts, ExpandPlaceholders)
 {
     m_app.m_strWindowsDir = "C:\\windows\\";
     const std::pair<const char*, const char*> cases[] = {
-        {"<AN> <DD>:", "Game C:"},
-        {"<XY>text", "text"},
-        {"a > b", "a > b"},
-        {"open <AN", "open "},
-        {"<<AN>>", "Game>"},
-        {"<DP>x", "c:\\Games\\Game\\x"},
-        {"<WP>", "C:\\windows\\"},
-        {"<an>", ""},
+        {"<AN> <DD>:", "Game C:"}, {"<XY>text", "text"}, {"a > b", "a > b"},
+        {"open <AN", "open "},     {"<<AN>>", "Game>"},  {"<DP>x", "c:\\Games\\Game\\x"},
+        {"<WP>", "C:\\windows\\"}, {"<an>", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_app.ExpandPlaceholders(c.first), c.second) << c.first;
@@ -120,13 +113,11 @@ TEST(UninstallStartup, DestinationFromModulePath)
         {"C:\\Games\\Game\\uninstall.exe", 27, false, ""}, // filled the buffer: maybe cut
         {"", MAX_PATH, false, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::string destination;
         const DWORD length = static_cast<DWORD>(std::min<size_t>(strlen(c.path), c.bufferSize));
         EXPECT_EQ(DestinationFromModulePath(c.path, length, c.bufferSize, destination), c.ok) << c.path;
-        if (c.ok)
-        {
+        if (c.ok) {
             EXPECT_EQ(destination, c.destination) << c.path;
         }
     }
@@ -140,8 +131,8 @@ TEST(UninstallStartup, ReadRecordKeepsEveryLineAndTheLastNames)
     CUninstall app;
     app.m_strDestination = dir.Path();
     ASSERT_TRUE(app.ReadRecord());
-    const std::list<std::string> expected = {"PN First", "CN Maker", "NC game.exe", "XY unknown",
-                                             "PN Second", "IS", "CN", "last"};
+    const std::list<std::string> expected = {"PN First",  "CN Maker", "NC game.exe", "XY unknown",
+                                             "PN Second", "IS",       "CN",          "last"};
     EXPECT_EQ(app.m_listLines, expected);
     EXPECT_EQ(app.m_strAppName, "Second");
     EXPECT_EQ(app.m_strCompany, "") << "a CN line of fewer than four characters names nobody";
@@ -161,8 +152,7 @@ TEST(UninstallStartup, SplitRecordLine)
         {"IS", "IS", ""},
         {"", "", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const RecordLine split = SplitRecordLine(std::get<0>(c));
         EXPECT_EQ(split.code, std::get<1>(c));
         EXPECT_EQ(split.value, std::get<2>(c));

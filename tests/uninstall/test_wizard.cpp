@@ -10,8 +10,7 @@
 
 using namespace uninst_test;
 
-namespace
-{
+namespace {
 const wchar_t* Pick(const wchar_t* german, const wchar_t* english)
 {
     return ExpectGerman() ? german : english;
@@ -34,7 +33,8 @@ struct Installed
             WriteBytes(game + name, "x");
         WriteBytes(maker + "\\stranger.txt", "keep");
         WriteBytes(game + "deinst.log", "PN Testgame\r\nCN KzWizardTestMaker\r\nNC game.exe\r\nNC data\\level.dat\r\n"
-                                        "CI " + game + "data\r\nSD " + game.substr(0, game.size() - 1) + "\r\n");
+                                        "CI " +
+                                            game + "data\r\nSD " + game.substr(0, game.size() - 1) + "\r\n");
     }
 
     bool Start(ChildProcess& child, HANDLE token = nullptr)
@@ -105,8 +105,7 @@ TEST(UninstallWizard, InfoProgressDoneThenTheBatchCleansUp)
     HWND info = WaitForDescendant(frame, 1014, 10000);
     EXPECT_EQ(TextOfW(info), Pick(L"Dieses Programm entfernt Testgame von Ihrem Rechner.",
                                   L"This program removes Testgame from your PC."));
-    if (info)
-    {
+    if (info) {
         RECT page{}, line{};
         GetWindowRect(GetParent(info), &page);
         GetWindowRect(GetDlgItem(frame, 1044), &line);
@@ -182,17 +181,15 @@ TEST(UninstallWizard, CancelAsksAndNoKeepsThePage)
     HWND frame = nullptr;
     ASSERT_NO_FATAL_FAILURE(product.StartAtInfoPage(child, frame));
 
-    for (int answer : {IDNO, IDYES})
-    {
+    for (int answer : {IDNO, IDYES}) {
         Click(frame, IDCANCEL);
         HWND question = WaitForProcessWindow(child.Id(), "#32770", 10000, frame);
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(WindowTextW(question), Pick(L"Setup abbrechen?", L"Cancel Uninstall?"));
-        EXPECT_EQ(ControlTextW(question, 0xFFFF),
-                  Pick(L"Die Deinstallation wird abgebrochen. Sind Sie sicher?", L"Uninstall will be cancelled. Are you sure?"));
+        EXPECT_EQ(ControlTextW(question, 0xFFFF), Pick(L"Die Deinstallation wird abgebrochen. Sind Sie sicher?",
+                                                       L"Uninstall will be cancelled. Are you sure?"));
         Click(question, answer);
-        if (answer == IDNO)
-        {
+        if (answer == IDNO) {
             for (int i = 0; i < 50 && IsWindow(question); ++i)
                 Sleep(50);
             EXPECT_FALSE(IsWindow(question));

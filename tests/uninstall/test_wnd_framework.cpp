@@ -16,8 +16,7 @@
 
 using namespace uninst_test;
 
-namespace
-{
+namespace {
 CWndHook& g_hook = InitWndHook();
 
 constexpr UINT kProbeMessage = WM_APP + 5;
@@ -25,8 +24,7 @@ int g_originalHits = 0;
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kProbeMessage)
-    {
+    if (message == kProbeMessage) {
         ++g_originalHits;
         return 77;
     }
@@ -36,8 +34,7 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 const char* TargetClass()
 {
     static bool registered = false;
-    if (!registered)
-    {
+    if (!registered) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = TargetProc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -112,8 +109,7 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == kProbeMessage)
-        {
+        if (message == kProbeMessage) {
             m_nestedResult = DoModal(UninstallerResources());
             // Keys go through the loop's pre-translation, as a user's would.
             ::PostMessageA(GetDlgItem(IDOK), WM_KEYDOWN, m_key, 0);
@@ -138,8 +134,7 @@ TEST(WndFramework, ModalDialogFromTemplateBindsDialogNotControlsAndEndsByKeys)
         UINT key;
         int result;
     } cases[] = {{VK_RETURN, IDOK}, {VK_ESCAPE, IDCANCEL}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         ProbeDialog dialog(c.key);
         Watchdog watchdog(10000);

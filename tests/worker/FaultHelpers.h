@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace fault_test
-{
+namespace fault_test {
 struct WorkerRun
 {
     std::vector<std::string> texts; // every text the worker sent, in order
@@ -44,8 +43,8 @@ public:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KZFaultForeman";
         RegisterClassA(&wc); // a second registration fails harmlessly
-        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Fault Foreman", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+        m_hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Fault Foreman", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
         SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~TestForeman() { DestroyWindow(m_hwnd); }

@@ -82,10 +82,7 @@ public:
     static constexpr const char* kGameGuid = "{0B6E1A5D-2F7C-334B-9E41-2A6F0C8D9B17}";
 
     explicit SampleProduct(const std::string& root, bool full = false)
-        : m_root(root),
-          m_full(full),
-          m_setup(root + "setup\\"),
-          m_destination(root + "dest\\Maker\\Title\\"),
+        : m_root(root), m_full(full), m_setup(root + "setup\\"), m_destination(root + "dest\\Maker\\Title\\"),
           m_appData(root + "appdata\\")
     {
         m_entries = {
@@ -155,8 +152,7 @@ public:
     {
         std::map<std::string, std::string> files;
         for (const auto& entry : m_entries) {
-            std::string target = entry.first == kScreenSaver ? WindowsDir() + entry.first
-                                                              : m_destination + entry.first;
+            std::string target = entry.first == kScreenSaver ? WindowsDir() + entry.first : m_destination + entry.first;
             files[target] = entry.second;
         }
         files[m_appData + "Maker\\manual.pdf"] = m_singleFiles.at("manual.pdf");
@@ -169,18 +165,23 @@ public:
     // The record as the unpacking steps write it.
     std::string ExpectedRecordStart() const
     {
-        return "PN Title\r\nCN " + std::string(kCompany) + "\r\n"
+        return "PN Title\r\nCN " + std::string(kCompany) +
+               "\r\n"
                "NC game.exe\r\nNC data\\levels\\1.map\r\nNC data\\empty.bin\r\n"
-               "WC " + std::string(kScreenSaver) + "\r\nNC data\\music.bin\r\n"
-               "NC " + m_appData + "Maker\\manual.pdf\r\nNC setup.ini\r\n" + (m_full ? "NC testgame.exe\r\n" : "");
+               "WC " +
+               std::string(kScreenSaver) +
+               "\r\nNC data\\music.bin\r\n"
+               "NC " +
+               m_appData + "Maker\\manual.pdf\r\nNC setup.ini\r\n" + (m_full ? "NC testgame.exe\r\n" : "");
     }
 
     // The folders the install creates, each of which gets a reference count.
     std::set<std::string> CreatedFolders(const std::string& programs) const
     {
         std::string title = m_destination.substr(0, m_destination.size() - 1);
-        std::set<std::string> folders = {m_root + "appdata", m_root + "appdata\\Maker", m_root + "dest",
-                                         m_root + "dest\\Maker", title, title + "\\data", title + "\\data\\levels"};
+        std::set<std::string> folders = {
+            m_root + "appdata", m_root + "appdata\\Maker", m_root + "dest", m_root + "dest\\Maker", title,
+            title + "\\data",   title + "\\data\\levels"};
         if (m_full) {
             folders.insert(programs + "KZTest Maker");
             folders.insert(programs + "KZTest Maker\\Title");
@@ -192,7 +193,7 @@ public:
     // Step 2 sends one value per 64 KiB of compressed input, step 3 one per entry.
     static std::vector<std::string> UnpackProgress()
     {
-        return {"PROGRESS 6", "PROGRESS 12", "PROGRESS 18", "PROGRESS 20", // 210000 packed bytes
+        return {"PROGRESS 6",  "PROGRESS 12", "PROGRESS 18", "PROGRESS 20", // 210000 packed bytes
                 "PROGRESS 28", "PROGRESS 32", "PROGRESS 32", "PROGRESS 36", "PROGRESS 60"};
     }
 

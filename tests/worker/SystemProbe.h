@@ -132,4 +132,3 @@ inline std::string IniValue(const std::string& file, const std::string& section,
     GetPrivateProfileStringA(section.c_str(), key.c_str(), "<missing>", text, sizeof(text), file.c_str());
     return text;
 }
-

@@ -95,7 +95,8 @@ TEST_F(CleanUpTest, UpdateRollBackKeepsTheFirstInstall)
         EXPECT_TRUE(WriteBytes(info, "DestinationPath " + dest + "\nCompanyName " + SampleProduct::kCompany +
                                          "\nApplicationName Title\nVersionToInstall 1\nIgnoreProgramGroupCreation "
                                          "1\nAddUninstallEntry KZTestTitle,Title,uninstall.exe\n"
-                                         "CompressedResourceFilename " + archive + "\n" + extra));
+                                         "CompressedResourceFilename " +
+                                         archive + "\n" + extra));
         return info;
     };
     StagehandProbe first;

@@ -16,17 +16,14 @@
 
 using namespace fault_test;
 
-namespace
-{
+namespace {
 constexpr const char* kCompany = "KZFault Maker";
 constexpr const char* kKey = "KZFaultCrash";
 
 class CrashTest : public ::testing::Test
 {
 protected:
-    CrashTest()
-        : m_destination(m_dir / "dest\\Maker\\Title\\"),
-          m_group(ProgramsFolder(false) + kCompany + "\\")
+    CrashTest() : m_destination(m_dir / "dest\\Maker\\Title\\"), m_group(ProgramsFolder(false) + kCompany + "\\")
     {
         m_entries = {{"game.exe", RandomBytes(90000, 11)},
                      {"data\\levels\\1.map", RandomBytes(70000, 12)},
@@ -82,9 +79,14 @@ protected:
     std::vector<std::string> UnexpectedFolders() const
     {
         const std::string title = m_destination.substr(0, m_destination.size() - 1);
-        const std::set<std::string> made = {m_dir / "dest",        m_dir / "dest\\Maker", title,
-                                            title + "\\data",      title + "\\data\\levels", title + "\\docs",
-                                            m_group + "Title",     m_group.substr(0, m_group.size() - 1)};
+        const std::set<std::string> made = {m_dir / "dest",
+                                            m_dir / "dest\\Maker",
+                                            title,
+                                            title + "\\data",
+                                            title + "\\data\\levels",
+                                            title + "\\docs",
+                                            m_group + "Title",
+                                            m_group.substr(0, m_group.size() - 1)};
         std::vector<std::string> unexpected;
         for (const std::string& root : {m_dir / "dest", m_group.substr(0, m_group.size() - 1)}) {
             if (!PathExists(root))

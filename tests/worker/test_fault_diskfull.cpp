@@ -13,8 +13,7 @@
 
 using namespace fault_test;
 
-namespace
-{
+namespace {
 // tmpfs hands out whole pages.
 constexpr uint64_t kPage = 4096;
 
@@ -63,10 +62,11 @@ TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
     const std::string filler = drive + "kzdiskfull.filler";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteBytes(setupDir / "setup.txt", "DestinationPath " + destination +
-                                                         "\r\nApplicationName Title\r\nCompanyName KZDiskFull\r\n"
-                                                         "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
-                                                         setupDir / "data.kzc\r\n"));
+        ASSERT_TRUE(
+            WriteBytes(setupDir / "setup.txt", "DestinationPath " + destination +
+                                                   "\r\nApplicationName Title\r\nCompanyName KZDiskFull\r\n"
+                                                   "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
+                                                   setupDir / "data.kzc\r\n"));
         ASSERT_TRUE(WriteBytes(setupDir / "data.kzc", archive)); // the worker deletes it once inflated
         // The folders take no pages of their own; make them first so only files count.
         ASSERT_TRUE(CreateDirectoryA((drive + "kzdiskfull").c_str(), nullptr));

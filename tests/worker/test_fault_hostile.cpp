@@ -13,8 +13,7 @@
 
 using namespace fault_test;
 
-namespace
-{
+namespace {
 constexpr DWORD kRunLimitMs = 20000;
 
 class HostileTest : public ::testing::Test
@@ -29,10 +28,11 @@ protected:
                       const std::string& extraLines = "")
     {
         EXPECT_TRUE(WriteBytes(m_setup + "data.kzc", compressed));
-        EXPECT_TRUE(WriteBytes(m_setup + "setup.txt", "DestinationPath " + m_destination +
-                                                          "\r\nApplicationName Title\r\nCompanyName KZHostile\r\n"
-                                                          "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
-                                                          m_setup + "data.kzc\r\n" + extraLines));
+        EXPECT_TRUE(
+            WriteBytes(m_setup + "setup.txt", "DestinationPath " + m_destination +
+                                                  "\r\nApplicationName Title\r\nCompanyName KZHostile\r\n"
+                                                  "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
+                                                  m_setup + "data.kzc\r\n" + extraLines));
         TestForeman foreman;
         return foreman.Run(m_setup + "setup.txt", 0, kRunLimitMs, script);
     }
@@ -58,10 +58,21 @@ protected:
 TEST_F(HostileTest, ArchiveNamesThatLeaveTheDestinationAreRefused)
 {
     const char* names[] = {
-        "..\\escaped.txt",       "data\\..\\..\\escaped.txt", "C:\\kzhostile_drive.txt", "\\kzhostile_rooted.txt",
-        "a.txt:hidden",          "line\r\nbreak.txt",         "lf\nonly.txt",            "",
-        "data\\\\double.txt",    "..",                        "NUL",                     "data\\CON",
-        "COM1.txt",              "trailing.",                 "/slash\\..\\..\\x.txt",
+        "..\\escaped.txt",
+        "data\\..\\..\\escaped.txt",
+        "C:\\kzhostile_drive.txt",
+        "\\kzhostile_rooted.txt",
+        "a.txt:hidden",
+        "line\r\nbreak.txt",
+        "lf\nonly.txt",
+        "",
+        "data\\\\double.txt",
+        "..",
+        "NUL",
+        "data\\CON",
+        "COM1.txt",
+        "trailing.",
+        "/slash\\..\\..\\x.txt",
     };
     for (const char* name : names) {
         SCOPED_TRACE(::testing::PrintToString(std::string(name)));

@@ -179,10 +179,9 @@ TEST_F(InstallTest, FullProductReachesEveryPartOfTheSystem)
         EXPECT_EQ(counts["PathReference" + folder], (RegValue{REG_SZ, "1"})) << folder;
     std::string other = m_dir / "dest\\Maker\\Other\\";
     ASSERT_TRUE(WriteBytes(m_dir / "other.kzc", CompressedArchive(BuildWad({{"tool.exe", "tool"}}))));
-    ASSERT_TRUE(WriteBytes(m_dir / "other.txt", "DestinationPath " + other + "\nCompanyName " +
-                                                   std::string(SampleProduct::kCompany) +
-                                                   "\nIgnoreProgramGroupCreation 1\nCompressedResourceFilename " +
-                                                   m_dir / "other.kzc\n"));
+    ASSERT_TRUE(WriteBytes(m_dir / "other.txt",
+                           "DestinationPath " + other + "\nCompanyName " + std::string(SampleProduct::kCompany) +
+                               "\nIgnoreProgramGroupCreation 1\nCompressedResourceFilename " + m_dir / "other.kzc\n"));
     FrontEndResult second = Install(m_dir / "other.txt");
     ASSERT_TRUE(second.ran) << second.output;
     EXPECT_EQ(second.texts.back(), "PROGRESS 100");
@@ -205,16 +204,14 @@ TEST_F(InstallTest, UninstallKeyWithSubkeyAndUnsavableLinkEndTheRun)
         {"key with a subkey", "AddUninstallEntry KZTestOther,Other,uninstall.exe", "ERROR 9"},
         {"link into a missing group", "CreateProgramLink KZTest Maker\\Missing\\Play,game.exe,", "ERROR 1631"},
     };
-    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, (UninstallKey("KZTestOther") + "\\Sub").c_str(), "x", REG_SZ,
-                              "1", 1),
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, (UninstallKey("KZTestOther") + "\\Sub").c_str(), "x", REG_SZ, "1", 1),
               ERROR_SUCCESS);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         ASSERT_TRUE(WriteBytes(dir / "data.kzc", CompressedArchive(BuildWad({{"game.exe", "game"}}))));
-        ASSERT_TRUE(WriteBytes(dir / "info.txt", "DestinationPath " + dir / "dest\\" +
-                                                     "\nCompressedResourceFilename " + dir / "data.kzc\n" + c.line +
-                                                     "\n"));
+        ASSERT_TRUE(WriteBytes(dir / "info.txt", "DestinationPath " + dir / "dest\\" + "\nCompressedResourceFilename " +
+                                                     dir / "data.kzc\n" + c.line + "\n"));
         FrontEndResult result = Install(dir / "info.txt");
         ASSERT_TRUE(result.ran) << result.output;
         EXPECT_EQ(result.exit, "0");
@@ -337,8 +334,7 @@ TEST_F(InstallTest, FailedRunsReportTheirCodeAndEnd)
     FrontEndResult missing = Install(dir / "no setup info.txt");
     ASSERT_TRUE(missing.ran) << missing.output;
     EXPECT_EQ(missing.exit, "0");
-    EXPECT_EQ(missing.texts,
-              (std::vector<std::string>{"WORKER " + missing.hiddenWindow, "ERROR 20", "PROGRESS 100"}));
+    EXPECT_EQ(missing.texts, (std::vector<std::string>{"WORKER " + missing.hiddenWindow, "ERROR 20", "PROGRESS 100"}));
 }
 
 // The check that the runs above make against the chain table sees order and codes.

@@ -47,8 +47,8 @@ public:
             wc.hInstance = GetModuleHandleA(nullptr);
             wc.lpszClassName = "KZOutboxFrontEnd";
             RegisterClassA(&wc); // a second registration fails harmlessly
-            m_hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Outbox Front-End", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                     nullptr, wc.hInstance, nullptr);
+            m_hwnd = CreateWindowExA(0, wc.lpszClassName, "KZ Outbox Front-End", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     wc.hInstance, nullptr);
             SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             SetEvent(ready);
             MSG msg;
@@ -167,9 +167,13 @@ std::vector<std::string> TailTexts(const std::string& key, const std::string& na
 
 std::string SetupInfo(const std::string& dir, const std::string& key)
 {
-    return "DestinationPath " + dir + "dest\\\r\nApplicationName Outbox\r\nCompanyName KZTestOutboxMaker\r\n"
-           "CompressedResourceFilename " + dir + "data.kzc\r\nIgnoreProgramGroupCreation 1\r\n"
-           "AddUninstallEntry " + key + ",Outbox Title,uninstall.exe\r\n";
+    return "DestinationPath " + dir +
+           "dest\\\r\nApplicationName Outbox\r\nCompanyName KZTestOutboxMaker\r\n"
+           "CompressedResourceFilename " +
+           dir +
+           "data.kzc\r\nIgnoreProgramGroupCreation 1\r\n"
+           "AddUninstallEntry " +
+           key + ",Outbox Title,uninstall.exe\r\n";
 }
 
 class OutboxRunTest : public ::testing::Test
@@ -235,9 +239,9 @@ TEST(Outbox, FrontEndThatIsGoneDoesNotHoldCloseUp)
 // deinst.log stays open and the hidden window stays until the last text has been handled.
 TEST_F(OutboxRunTest, InstallFinishesWhileTheFrontEndHoldsItsTexts)
 {
-    ASSERT_TRUE(WriteBytes(m_dir / "data.kzc",
-                           CompressedArchive(BuildWad({{"a.txt", RandomBytes(100, 1)}, {"b\\b.bin", RandomBytes(300, 2)}}),
-                                             100000)));
+    ASSERT_TRUE(WriteBytes(
+        m_dir / "data.kzc",
+        CompressedArchive(BuildWad({{"a.txt", RandomBytes(100, 1)}, {"b\\b.bin", RandomBytes(300, 2)}}), 100000)));
     ASSERT_TRUE(WriteBytes(m_dir / "setup.txt", SetupInfo(m_dir.Path(), kKey)));
     HMODULE stagehand = LoadLibraryExA((BinDir() + "Stagehand.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(stagehand, nullptr);

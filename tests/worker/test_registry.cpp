@@ -160,9 +160,9 @@ TEST_F(RegistryStepTest, FolderCountsRiseStartOrStayAway)
     CreateDirectoryA((root + "\\Bad").c_str(), nullptr);
     ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCountKey, ("PathReference" + root).c_str(), REG_SZ, "3", 1),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCountKey, ("PathReference" + root + "\\Bad").c_str(), REG_SZ,
-                              "abc", 3),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCountKey, ("PathReference" + root + "\\Bad").c_str(), REG_SZ, "abc", 3),
+        ERROR_SUCCESS);
     m_worker.StoreSetupInfoLine("DestinationPath " + root + "\\Bad\\New\\");
     ASSERT_TRUE(m_worker.CheckAndOpenResource());
     ASSERT_TRUE(m_worker.CreateSubDir(root + "\\Shared"));

@@ -13,8 +13,7 @@
 
 using namespace fault_test;
 
-namespace
-{
+namespace {
 constexpr const char* kCompany = "KZShapeMaker";
 constexpr const char* kKey = "KZShapeTitle";
 
@@ -66,22 +65,49 @@ TEST_F(SetupShapes, InstallAndRemoveToNothingOrFailWithTheirCode)
 {
     const std::string dest = "<R>dest\\Title\\";
     const Shape shapes[] = {
-        {"redirect climbing with ..", {"FilesForAppFolder game.exe,<DP>..\\elsewhere\\"}, {}, 0,
-         "dest\\elsewhere\\game.exe", ""},
-        {"redirect with forward slashes", {"FilesForAppFolder game.exe,<DP>sub/deeper/"}, {}, 0,
-         "dest\\Title\\sub\\deeper\\game.exe", ""},
-        {"nested uninstall key", {"AddUninstallEntry KZShapeMaker\\Title,Title,uninstall.exe"}, {}, 9,
-         "dest\\Title\\game.exe", ""},
+        {"redirect climbing with ..",
+         {"FilesForAppFolder game.exe,<DP>..\\elsewhere\\"},
+         {},
+         0,
+         "dest\\elsewhere\\game.exe",
+         ""},
+        {"redirect with forward slashes",
+         {"FilesForAppFolder game.exe,<DP>sub/deeper/"},
+         {},
+         0,
+         "dest\\Title\\sub\\deeper\\game.exe",
+         ""},
+        {"nested uninstall key",
+         {"AddUninstallEntry KZShapeMaker\\Title,Title,uninstall.exe"},
+         {},
+         9,
+         "dest\\Title\\game.exe",
+         ""},
         {"destination without its separator", {"DestinationPath <R>dest\\Title"}, {}, 10, "", ""},
-        {"quoted command", {"AddUninstallEntry " + std::string(kKey) + ",Title,\"uninstall.exe\" /quiet"}, {}, 0,
-         "dest\\Title\\game.exe", "\"<D>uninstall.exe\" /quiet"},
-        {".bat command", {"AddUninstallEntry " + std::string(kKey) + ",Title,uninst.bat /s"}, {}, 0,
-         "dest\\Title\\game.exe", "\"<D>uninst.bat\" /s"},
+        {"quoted command",
+         {"AddUninstallEntry " + std::string(kKey) + ",Title,\"uninstall.exe\" /quiet"},
+         {},
+         0,
+         "dest\\Title\\game.exe",
+         "\"<D>uninstall.exe\" /quiet"},
+        {".bat command",
+         {"AddUninstallEntry " + std::string(kKey) + ",Title,uninst.bat /s"},
+         {},
+         0,
+         "dest\\Title\\game.exe",
+         "\"<D>uninst.bat\" /s"},
         {"plain command with arguments",
-         {"AddUninstallEntry " + std::string(kKey) + ",Title,uninstall.exe /x.exe 1"}, {}, 0, "dest\\Title\\game.exe",
+         {"AddUninstallEntry " + std::string(kKey) + ",Title,uninstall.exe /x.exe 1"},
+         {},
+         0,
+         "dest\\Title\\game.exe",
          "\"<D>uninstall.exe\" /x.exe 1"},
-        {"front-end lines ending in CR", {}, {"ApplicationName Game\r", "CompanyName " + std::string(kCompany) + "\r"},
-         0, "dest\\Title\\game.exe", ""},
+        {"front-end lines ending in CR",
+         {},
+         {"ApplicationName Game\r", "CompanyName " + std::string(kCompany) + "\r"},
+         0,
+         "dest\\Title\\game.exe",
+         ""},
     };
     const std::string archive = CompressedArchive(BuildWad({{"game.exe", RandomBytes(5000, 7)}, {"data\\a.dat", "a"}}));
     for (const Shape& shape : shapes) {

@@ -119,7 +119,7 @@ TEST_F(ShellStepTest, GameExplorerEntryOnlyForAGoodGuid)
         const char* name;
         std::string guid;
         std::string executable;
-        std::string log;  // expected log line
+        std::string log; // expected log line
         bool geLine;
     };
     const std::string probe = BinDir() + "cmdline_probe.exe"; // carries no game definition
@@ -188,8 +188,8 @@ TEST_F(ShellStepTest, ProgramGroupsLinksAndUrlShortcuts)
 
         worker.CloseRemovalRecord();
         std::string record = FileBytes(dest + "deinst.log");
-        EXPECT_EQ(record.substr(record.find("NC ")), "NC " + group + "Play.lnk\r\nNC " + group +
-                                                         "Extras\\Readme.lnk\r\nNC " + group + "Homepage.url\r\n");
+        EXPECT_EQ(record.substr(record.find("NC ")),
+                  "NC " + group + "Play.lnk\r\nNC " + group + "Extras\\Readme.lnk\r\nNC " + group + "Homepage.url\r\n");
         EXPECT_TRUE(worker.GetCreatedDirs().count(programs + "KZTest Maker"));
         RemoveTree(programs + "KZTest Maker");
     }

@@ -253,7 +253,8 @@ TEST_F(StepTest, StepThreeProgressValues)
         std::vector<std::string> progress;
     };
     const Case cases[] = {
-        {"two entries", {{"a.txt", std::string(100, 'a')}, {"b.bin", std::string(300, 'b')}},
+        {"two entries",
+         {{"a.txt", std::string(100, 'a')}, {"b.bin", std::string(300, 'b')}},
          {"PROGRESS 30", "PROGRESS 60"}},
         {"only empty files", {{"x", ""}, {"y", ""}}, {"PROGRESS 60", "PROGRESS 60"}},
         {"no entries", {}, {}},
@@ -315,8 +316,8 @@ TEST_F(StepTest, ScreenSaverAndRedirectTargets)
 
 TEST_F(StepTest, NamesThatLeaveTheirFolderAreRefused)
 {
-    const std::string cases[] = {"..\\outside.txt", "data\\..\\..\\outside.txt", "C:\\outside.txt",
-                                 "\\outside.txt",   "a\r\nNC b",                 ""};
+    const std::string cases[] = {
+        "..\\outside.txt", "data\\..\\..\\outside.txt", "C:\\outside.txt", "\\outside.txt", "a\r\nNC b", ""};
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         ScratchDir dir;
@@ -352,8 +353,7 @@ TEST_F(StepTest, NamesThatLeaveTheirFolderAreRefused)
 TEST_F(StepTest, BrokenWadFailsWithCodeFour)
 {
     const std::string cases[] = {
-        std::string(22, 'w'),
-        WadHeader(3) + WadDirEntry("a.txt", 100, 1), // count says 3, one entry there
+        std::string(22, 'w'), WadHeader(3) + WadDirEntry("a.txt", 100, 1), // count says 3, one entry there
     };
     for (const std::string& wad : cases) {
         StagehandProbe worker;
@@ -450,8 +450,8 @@ TEST_F(StepTest, SingleFileFailures)
     EXPECT_FALSE(m_worker.WriteSingleFiles());
     EXPECT_EQ(m_worker.GetError(), SETUPERR_CREATE_DIRECTORY);
     EXPECT_TRUE(m_log.Contains("Creating SubDir " + m_dir / "blocked\\sub"));
-    EXPECT_TRUE(m_log.Contains("Setup::WritePartOfUN2 CreateSubDir for single file " + m_dir / "blocked\\sub" +
-                               " failed."));
+    EXPECT_TRUE(
+        m_log.Contains("Setup::WritePartOfUN2 CreateSubDir for single file " + m_dir / "blocked\\sub" + " failed."));
 }
 
 } // namespace
