@@ -166,9 +166,8 @@ ImageData ImageDataFromHDIB(HGLOBAL dib)
     return result;
 }
 
-HGLOBAL CreateHDIBFromImage(const ImageData& image)
+bool IsDIBDepth(int32_t bits)
 {
-    const int32_t bits = image.GetBitsPerPixel();
     switch (bits) {
     case 1:
     case 4:
@@ -177,11 +176,18 @@ HGLOBAL CreateHDIBFromImage(const ImageData& image)
     case 16:
     case 24:
     case 32:
-        break;
-    case 2: // no DIB bit count holds 2-bit pixels
-        LogMessage("CreateHDIBFromImage unsupported depth %d", int(bits));
-        return nullptr;
+        return true;
     default:
+        return false;
+    }
+}
+
+HGLOBAL CreateHDIBFromImage(const ImageData& image)
+{
+    const int32_t bits = image.GetBitsPerPixel();
+    if (!IsDIBDepth(bits)) {
+        if (bits == 2) // no DIB bit count holds 2-bit pixels
+            LogMessage("CreateHDIBFromImage unsupported depth %d", int(bits));
         return nullptr;
     }
     BITMAPINFOHEADER header = {};

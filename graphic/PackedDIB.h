@@ -12,6 +12,9 @@ namespace KZ::Graphic {
 
 // Colour-table entries after a BITMAPINFOHEADER (biClrUsed when set) or a
 // BITMAPCOREHEADER: 2, 16 or 256 by the bit count, 0 for other counts.
+// The depths a DIB section or packed DIB holds (15 as 5-5-5 in a 16-bit DIB).
+bool IsDIBDepth(int32_t bits);
+
 uint16_t GetDIBColorCount(const void* header);
 // Colour-table bytes: 4 per entry after a 40-byte header, 3 after any other.
 uint16_t GetDIBPaletteSize(const void* header);

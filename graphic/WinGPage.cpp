@@ -3,6 +3,7 @@
 #include "graphic/WinGPage.h"
 
 #include "core/Log.h"
+#include "graphic/PackedDIB.h"
 #include "graphic/Palette.h"
 
 #include <algorithm>
@@ -60,16 +61,7 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
 {
     if (width == 0 && height == 0)
         width = height = 1;
-    switch (depth) {
-    case 1:
-    case 4:
-    case 8:
-    case 15:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
+    if (!IsDIBDepth(depth)) {
         LogMessage("WinGPage::Create Unsupported Bit Depth %d.", depth);
         return false;
     }
