@@ -181,13 +181,13 @@ struct PixelRoutines
         const uint32_t d = Px::Load(dst);
         uint32_t out = d & Px::Keep;
         if (alpha >= 0 && alpha <= 255) {
-            // Both products are then non-negative: unsigned division gives the same and is cheaper.
-            const uint32_t a = static_cast<uint32_t>(alpha);
-            for (int c = 0; c < 3; ++c) {
-                const uint32_t sc = static_cast<uint32_t>(Px::Channel(s, c));
-                const uint32_t dc = static_cast<uint32_t>(Px::Channel(d, c));
-                out += (a * sc + (255 - a) * dc) / 255 << Px::Shift[c];
-            }
+            // The three channels side by side in 16-bit lanes of one word: two multiplies
+            // for all. A lane's sum is at most 255 x 255, so no lane carries into the next,
+            // and (x + 1 + (x >> 8)) >> 8 is x / 255 exactly for every x below 65535.
+            const uint64_t a = static_cast<uint32_t>(alpha);
+            const uint64_t v = a * Lanes(s) + (255 - a) * Lanes(d);
+            const uint64_t q = (v + kLaneOnes + (v >> 8 & kLaneLow8)) >> 8;
+            out |= FromLane<0>(q) | FromLane<1>(q) | FromLane<2>(q);
         } else {
             for (int c = 0; c < 3; ++c) {
                 const int32_t v = (alpha * Px::Channel(s, c) + (255 - alpha) * Px::Channel(d, c)) / 255;
@@ -208,6 +208,36 @@ struct PixelRoutines
             for (int32_t j = 0; j < w; ++j, p += Px::Bytes)
                 self.BlendPixel(p, v, alpha);
         }
+    }
+
+private:
+    static constexpr uint64_t kLaneOnes = 0x0000000100010001ull;
+    static constexpr uint64_t kLaneLow8 = 0x000000FF00FF00FFull;
+
+    // Channel c moved from its place in the pixel to the low bits of lane c (bit 16 c).
+    template <int C>
+    static uint64_t ToLane(uint32_t v)
+    {
+        constexpr int move = 16 * C - Px::Shift[C];
+        const uint64_t field = v & Px::Mask[C] << Px::Shift[C];
+        if constexpr (move >= 0)
+            return field << move;
+        else
+            return field >> -move;
+    }
+
+    static uint64_t Lanes(uint32_t v) { return ToLane<0>(v) | ToLane<1>(v) | ToLane<2>(v); }
+
+    // The low bits of lane c, as wide as channel c, moved back to its place in the pixel.
+    template <int C>
+    static uint32_t FromLane(uint64_t q)
+    {
+        constexpr int move = 16 * C - Px::Shift[C];
+        const uint64_t field = q & uint64_t{Px::Mask[C]} << 16 * C;
+        if constexpr (move >= 0)
+            return static_cast<uint32_t>(field >> move);
+        else
+            return static_cast<uint32_t>(field << -move);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "graphic/DescriptorAlphaRoutines.h"
 #include "graphic/DescriptorStretch.h"
 #include "graphic/PixelRoutines.h"
+#include "graphic/RunListRoutines.h"
 
 namespace KZ::Graphic {
 
@@ -47,6 +48,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.copyAreaAlphaMask = AlphaRoutines<Px8>::CopyAreaAlphaMask;
         t.rowCopy = PixelRoutines<Px8>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px8>::KeyedRowCopy;
+        t.copyRuns = RunListRoutines<Px8>::CopyRuns;
         break;
     case 15:
         t.putPixel = PixelRoutines<Px555>::PutPixel;
@@ -62,6 +64,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
         t.rowCopy = PixelRoutines<Word16>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Word16>::KeyedRowCopy;
+        t.copyRuns = RunListRoutines<Px555>::CopyRuns;
         break;
     case 16:
         t.putPixel = PixelRoutines<Px565>::PutPixel;
@@ -77,6 +80,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.fillAreaAlpha = PixelRoutines<Word16>::FillAreaAlpha;
         t.rowCopy = PixelRoutines<Word16>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Word16>::KeyedRowCopy;
+        t.copyRuns = RunListRoutines<Px565>::CopyRuns;
         break;
     case 24:
         t.putPixel = PixelRoutines<Px888>::PutPixel;
@@ -91,6 +95,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.stretchAlphaChannel = StretchRoutines<Px888>::StretchAlphaChannel;
         t.rowCopy = PixelRoutines<Px888>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px888>::KeyedRowCopy;
+        t.copyRuns = RunListRoutines<Px888>::CopyRuns;
         break;
     case 32:
         t.putPixel = PixelRoutines<Px8888>::PutPixel;
@@ -105,6 +110,7 @@ RoutineTable RoutinesForDepth(int32_t depth)
         t.stretchAlphaChannel = StretchRoutines<Px8888>::StretchAlphaChannel;
         t.rowCopy = PixelRoutines<Px8888>::RowCopy;
         t.keyedRowCopy = PixelRoutines<Px8888>::KeyedRowCopy;
+        t.copyRuns = RunListRoutines<Px8888>::CopyRuns;
         break;
     default:
         break;

@@ -3,11 +3,13 @@
 // (re)configuration, so drawing dispatches with one indirect call and no depth switch.
 // A NULL entry means the depth has no such routine: the operation that needs it does nothing.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace KZ::Graphic {
 
 class ContextDescriptor;
+struct RunArea;
 
 struct RoutineTable
 {
@@ -34,6 +36,8 @@ struct RoutineTable
                                      uint32_t colour, int32_t alpha);
     using RowCopyFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,
                                ContextDescriptor& dst);
+    using CopyRunsFn = void (*)(const ContextDescriptor& self, const uint8_t* list, size_t size, const RunArea& area,
+                                const ContextDescriptor* alphaSource, ContextDescriptor& dst);
     using KeyedRowCopyFn = void (*)(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,
                                     uint32_t key, ContextDescriptor& dst);
 
@@ -50,6 +54,7 @@ struct RoutineTable
     FillAreaAlphaFn fillAreaAlpha = nullptr;           // clipped rectangle
     RowCopyFn rowCopy = nullptr;                       // n pixels, no checks
     KeyedRowCopyFn keyedRowCopy = nullptr;             // native key, no checks
+    CopyRunsFn copyRuns = nullptr;                     // plain run-list copy, clipped, same format
 };
 
 // The table of a depth (1, 4, 8, 15, 16, 24, 32); every other depth gets the entries that

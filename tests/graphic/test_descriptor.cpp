@@ -90,6 +90,7 @@ TEST(DescriptorSetup, TableByDepth)
         EXPECT_EQ(t.fillAreaAlpha != nullptr, r.fill == 1) << r.depth;
         EXPECT_EQ(t.rowCopy != nullptr, r.row == 1) << r.depth;
         EXPECT_EQ(t.keyedRowCopy != nullptr, r.keyed == 1) << r.depth;
+        EXPECT_EQ(t.copyRuns != nullptr, r.depth >= 8) << r.depth;
     }
     // Depth 15 shares the memory routines of 16-bit words and has its own put, read and blend.
     ContextDescriptor a, b;

@@ -200,6 +200,51 @@ TEST(BlendPixel, EveryAlphaMatchesTheModel)
     }
 }
 
+// Every pair of channel values at every alpha, each channel of a pixel holding a different
+// value, so that a sum spilling from one channel into the next shows.
+TEST(BlendPixel, EveryChannelPairAtEveryAlphaMatchesTheModel)
+{
+    struct Layout
+    {
+        int depth;
+        int shift[3];
+        uint32_t mask[3];
+    };
+    const Layout layouts[] = {
+        {15, {10, 5, 0}, {31, 31, 31}},
+        {16, {11, 5, 0}, {31, 63, 31}},
+        {24, {16, 8, 0}, {255, 255, 255}},
+        {32, {16, 8, 0}, {255, 255, 255}},
+    };
+    for (const Layout& l : layouts) {
+        ContextDescriptor cd;
+        cd.CreateData(1, 1, PixelFormatFromDepth(l.depth), 0);
+        const uint32_t top = l.depth == 32 ? 0x5A000000u : 0;
+        auto pixel = [&](uint32_t v) {
+            uint32_t p = top;
+            for (int c = 0; c < 3; ++c)
+                p |= ((v + 85 * c) & l.mask[c]) << l.shift[c];
+            return p;
+        };
+        const uint32_t values = l.mask[0] == 255 || l.mask[1] == 255 ? 256 : 64;
+        for (int alpha = 0; alpha <= 255; ++alpha)
+            for (uint32_t sv = 0; sv < values; ++sv)
+                for (uint32_t dv = 0; dv < values; ++dv) {
+                    const uint32_t s = pixel(sv), d = pixel(dv);
+                    uint8_t src[4] = {}, dst[4] = {};
+                    Model::WritePixel(src, l.depth, 0, s);
+                    Model::WritePixel(dst, l.depth, 0, d);
+                    cd.BlendPixel(dst, src, alpha);
+                    const uint32_t got = Model::ReadPixel(dst, l.depth, 0), want = Model::Blend(l.depth, s, d, alpha);
+                    if (got != want) {
+                        ADD_FAILURE() << "depth " << l.depth << " alpha " << alpha << std::hex << " s " << s << " d "
+                                      << d << " gives " << got << " instead of " << want;
+                        return;
+                    }
+                }
+    }
+}
+
 TEST(SinglePixelCopies, CopyExactlyOnePixelAndMaskedOnlyWhereTheMaskIsSet)
 {
     const int depths[] = {8, 15, 16, 24, 32};

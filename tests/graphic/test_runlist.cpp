@@ -4,6 +4,7 @@
 
 #include "graphic/ColorWords.h"
 #include "graphic/ContextDescriptor.h"
+#include "graphic/RunListWalk.h"
 #include "tests/support/AreaModel.h"
 #include "tests/support/GraphicModel.h"
 #include "tests/support/LogCapture.h"
@@ -224,8 +225,10 @@ TEST(RunList, RandomListsRectanglesAndClipsFollowTheExpansion)
             for (int round = 0; round < 60; ++round) {
                 FramedDescriptor src(PixelFormatFromDepth(depth), 37, 23);
                 FramedDescriptor dst(PixelFormatFromDepth(depth), 29, 31);
+                // Every other alpha source is narrower or shorter than the runs reach.
                 ContextDescriptor alpha;
-                ASSERT_TRUE(alpha.CreateData(60, 40, Indexed8, 0));
+                const bool narrow = round % 4 == 3;
+                ASSERT_TRUE(alpha.CreateData(narrow ? pick(1, 40) : 60, narrow ? pick(1, 30) : 40, Indexed8, 0));
                 const uint32_t values = depth == 32 ? 0x00FFFFFF : NativeMask(depth);
                 FillNoise(src.cd, static_cast<uint32_t>(rng()), values);
                 FillNoise(dst.cd, static_cast<uint32_t>(rng()), values);
@@ -354,6 +357,22 @@ TEST(RunList, ThePlainCopyConvertsTheSourceOrLogsWhyNot)
     EXPECT_EQ(Natives(four), (std::vector<uint32_t>{5, 5}));
 }
 
+TEST(RunList, BlendRunsPastTheAlphaSourceLeaveTheDestination)
+{
+    // One blend run of 10 over an alpha source 4 wide: levels 0 beyond it, for both copies.
+    ContextDescriptor src = FromRows(RGB888, {std::vector<uint32_t>(10, 0xFFFFFF)});
+    ContextDescriptor levels = FromRows(Indexed8, {{128, 128, 128, 128}});
+    GlobalList list(Records({{0x4A}}));
+    for (Copy copy : {Copy::Plain, Copy::Modulated}) {
+        ContextDescriptor dst = FromRows(RGB888, {std::vector<uint32_t>(10, 0x000000)});
+        Draw(copy, src, dst, list.data, {0, 0, 10, 1, 0, 0}, &levels, 0x00FFFFFF);
+        std::vector<uint32_t> want(10, 0);
+        const uint32_t half = copy == Copy::Plain ? 0x808080u : M::AlphaOver(0x000000, 0xFFFFFF, 128);
+        std::fill(want.begin(), want.begin() + 4, half);
+        EXPECT_EQ(Natives(dst), want) << (copy == Copy::Plain ? "plain" : "modulated");
+    }
+}
+
 TEST(RunList, AlphaSourcesPastEightBitsCountAsFullLevels)
 {
     // A 32-bit alpha source holds values past 255: they blend as 255, never past it.
@@ -367,4 +386,20 @@ TEST(RunList, AlphaSourcesPastEightBitsCountAsFullLevels)
         const uint32_t half = copy == Copy::Plain ? 0x878F97u : M::AlphaOver(0xFFFFFF, 0x102030, 0x80);
         EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{0x102030, half}));
     }
+}
+
+TEST(RunList, RunBytesMoveAsMemmoveForEveryOverlap)
+{
+    // Source and destination may be one descriptor, so a run may overlap its own target.
+    std::vector<uint8_t> base(600);
+    for (size_t i = 0; i < base.size(); ++i)
+        base[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (size_t bytes = 0; bytes <= 300; ++bytes)
+        for (int shift = -40; shift <= 40; ++shift) {
+            std::vector<uint8_t> got = base, want = base;
+            const size_t from = 150, to = static_cast<size_t>(150 + shift);
+            CopyRunBytes(got.data() + to, got.data() + from, bytes);
+            std::memmove(want.data() + to, want.data() + from, bytes);
+            ASSERT_TRUE(got == want) << bytes << " bytes moved by " << shift;
+        }
 }
