@@ -20,7 +20,6 @@ struct RunListRoutines
         const int64_t sx = area.sx;
         const int32_t sourceWidth = self.GetWidth();
         const bool blends = alphaSource != nullptr && !Px::Indexed;
-        const int64_t alphaWidth = alphaSource != nullptr ? alphaSource->GetWidth() : 0;
         // Everything a run needs is a local by value: the pixel stores may alias any memory,
         // so fields read through references would be read again after each of them.
         const uint8_t* const sFirst = self.RowAt(r.y) + r.x * b;
@@ -42,7 +41,7 @@ struct RunListRoutines
                     return;
                 }
                 if constexpr (!Px::Indexed)
-                    BlendRun(t, s, levels, alphaSource, sx + pos, row, alphaWidth, n);
+                    BlendRun(t, s, levels, alphaSource, sx + pos, row, levelRows.width, n);
             });
         });
     }
@@ -54,6 +53,7 @@ private:
     {
         const uint8_t* data = nullptr;
         intptr_t pitch = 0;
+        int64_t width = 0;
         int64_t height = 0;
 
         explicit LevelRows(const ContextDescriptor* alphaSource)
@@ -62,6 +62,7 @@ private:
                 return;
             data = alphaSource->GetData();
             pitch = alphaSource->GetPitch();
+            width = alphaSource->GetWidth();
             height = alphaSource->GetHeight();
         }
 
@@ -71,12 +72,13 @@ private:
         }
     };
 
-    // n pixels from column on: 8-bit levels straight from their row where the source has
-    // them all (what RunAlphaAt gives, without a call), else pixel by pixel.
+    // n pixels from column (never negative) on: 8-bit levels straight from their row, alphaWidth
+    // of them, where the source has them all (what RunAlphaAt gives, without a call), else
+    // pixel by pixel.
     static void BlendRun(uint8_t* t, const uint8_t* s, const uint8_t* levels, const ContextDescriptor* alphaSource,
                          int64_t column, int64_t row, int64_t alphaWidth, int32_t n)
     {
-        if (levels != nullptr && column >= 0 && column + n <= alphaWidth) {
+        if (levels != nullptr && column + n <= alphaWidth) {
             levels += column;
             for (int32_t j = 0; j < n; ++j, s += Px::Bytes, t += Px::Bytes)
                 PixelRoutines<Px>::BlendPixel(t, s, levels[j]);
