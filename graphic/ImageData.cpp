@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -71,6 +72,16 @@ uint32_t PaletteSizeOf(int32_t format)
     default:
         return 0;
     }
+}
+
+// Every index of an Indexed8 result can be looked up: the source's colours, then black.
+Palette FullPaletteFrom(const Palette& source)
+{
+    Palette full(256u);
+    const uint32_t count = std::min(source.GetCount(), full.GetCount());
+    if (count > 0)
+        std::memcpy(full.GetData(), source.GetData(), size_t(count) * 3);
+    return full;
 }
 
 } // namespace
@@ -256,14 +267,19 @@ ImageData* ImageData::ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, 
                                 int32_t w, int32_t h) const
 {
     ApplyDefaults(format, pitch, w, h);
-    auto result = std::make_unique<ImageData>();
-    result->CreateData(w, h, format, pitch);
     // The same format without a key that means anything is a plain copy of the rows.
-    bool plainCopy = format == m_format && (keyFlag == 0 || !PixelFormatHasAlpha(format));
-    if (!ConvertInto(result.get(), plainCopy ? 0 : keyFlag, keyRGB, x, y, w, h)) {
+    const bool plainCopy = format == m_format && (keyFlag == 0 || !PixelFormatHasAlpha(format));
+    const uint8_t key = plainCopy ? 0 : keyFlag;
+    // Checked before the result is made: a rectangle past the source could ask for more
+    // memory than there is.
+    auto result = std::make_unique<ImageData>();
+    if (!CanConvert(format, key, x, y, w, h) || !result->CreateData(w, h, format, pitch) ||
+        !ConvertInto(result.get(), key, keyRGB, x, y, w, h)) {
         LogMessage("ImageData::ConvertTo Unsupported Conversion %d to %d.", int(m_format), int(format));
         return nullptr;
     }
+    if (format == Indexed8)
+        result->m_palette = FullPaletteFrom(m_palette);
     return result.release();
 }
 
@@ -274,8 +290,8 @@ bool ImageData::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, ui
         return true;
     ApplyDefaults(format, pitch, w, h);
     ImageData converted;
-    converted.CreateData(w, h, format, pitch);
-    if (!ConvertInto(&converted, keyFlag, keyRGB, x, y, w, h)) {
+    if (!CanConvert(format, keyFlag, x, y, w, h) || !converted.CreateData(w, h, format, pitch) ||
+        !ConvertInto(&converted, keyFlag, keyRGB, x, y, w, h)) {
         LogMessage("ImageData::ConvertSelfTo Unsupported Conversion %d to %d (%d,%x).", int(m_format), int(format),
                    int(keyFlag), unsigned(keyRGB));
         return false;
@@ -293,7 +309,7 @@ bool ImageData::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, ui
     converted.m_ownsData = 0;
     m_colourKey = keyRGB;
     if (format == Indexed8)
-        m_palette = converted.m_palette;
+        m_palette = FullPaletteFrom(m_palette);
     return true;
 }
 

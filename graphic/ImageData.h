@@ -33,10 +33,12 @@ public:
     // Converts the rectangle (x, y, w, h) of this object into target, which already holds
     // memory of its format for w x h pixels at its pitch. keyFlag 0: no colour key.
     // A rectangle outside this object or the target fails with a log line, untouched.
+    // The target's palette is never changed.
     bool ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y, int32_t w,
                      int32_t h) const;
     // A new object of the format (pitch 0: the format's row size for this width), owned by
-    // the caller; NULL on failure.
+    // the caller; NULL on failure. An Indexed8 result gets this object's colours in 256
+    // entries (black beyond its own), as ConvertSelfTo to Indexed8 does.
     ImageData* ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
                          int32_t w, int32_t h) const;
 
@@ -85,6 +87,9 @@ protected:
     void ApplyDefaults(int32_t format, int32_t& pitch, int32_t& w, int32_t& h) const;
     // Copies the palette, the key and the rows of other into this object's rows.
     void CopyContentFrom(const ImageData& other);
+    // What ConvertInto checks before it touches a target of the format: the pair exists and
+    // the rectangle (w, h resolved) lies inside this object. Logs ConvertInto's line if not.
+    bool CanConvert(int32_t format, uint8_t keyFlag, int32_t x, int32_t y, int32_t w, int32_t h) const;
 
     uint8_t* m_data = nullptr;
     int32_t m_width = 0;

@@ -382,7 +382,49 @@ bool RowsFit(int32_t format, int32_t width, int32_t height, int32_t pitch, const
            pitch >= PixelFormatRowBytes(format, width);
 }
 
+// How a conversion reads its source: a plain row copy or a walk of the pair's rule, from
+// the source position (sx, sy).
+struct Plan
+{
+    bool rowCopy = false;
+    const Conversion* conversion = nullptr;
+    int32_t sx = 0, sy = 0;
+};
+
+// Everything that can be told before the target is touched (or even made): the pair, and
+// the rectangle (w, h resolved) inside the source. Logs ConvertInto's line when it fails.
+bool PlanConversion(const ImageData& source, int32_t dstFormat, uint8_t keyFlag, int32_t x, int32_t y, int32_t w,
+                    int32_t h, Plan& plan)
+{
+    const int32_t srcFormat = source.GetFormat();
+    plan.rowCopy = (dstFormat == srcFormat && keyFlag == 0) || (srcFormat == Alpha8 && dstFormat == Alpha8);
+    plan.conversion = plan.rowCopy ? nullptr : FindPair(kConversions, srcFormat, dstFormat);
+    if (!plan.rowCopy && plan.conversion == nullptr) {
+        LogMessage("ImageData::ConvertInto missing conversion code from %d to %d", int(srcFormat), int(dstFormat));
+        return false;
+    }
+    // Sub-byte sources are walked from their first pixel whatever the origin.
+    const bool fromOrigin = !plan.rowCopy && (srcFormat == Indexed4 || srcFormat == Indexed1);
+    plan.sx = fromOrigin ? 0 : x;
+    plan.sy = fromOrigin ? 0 : y;
+    const bool empty = w == 0 || h == 0;
+    if (w < 0 || h < 0 ||
+        (!empty && !RowsFit(srcFormat, source.GetWidth(), source.GetHeight(), source.GetPitch(), source.GetData(),
+                            plan.sx, plan.sy, w, h))) {
+        LogMessage("ImageData::ConvertInto rectangle (%d,%d,%d,%d) outside source %dx%d", int(x), int(y), int(w),
+                   int(h), int(source.GetWidth()), int(source.GetHeight()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool ImageData::CanConvert(int32_t format, uint8_t keyFlag, int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    Plan plan;
+    return PlanConversion(*this, format, keyFlag, x, y, w, h, plan);
+}
 
 bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y, int32_t w,
                             int32_t h) const
@@ -397,32 +439,18 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
         h = m_height;
 
     const int32_t dstFormat = target->m_format;
-    const bool rowCopy = (dstFormat == m_format && keyFlag == 0) || (m_format == Alpha8 && dstFormat == Alpha8);
-    const Conversion* conversion = rowCopy ? nullptr : FindPair(kConversions, m_format, dstFormat);
-    if (!rowCopy && conversion == nullptr) {
-        LogMessage("ImageData::ConvertInto missing conversion code from %d to %d", int(m_format), int(dstFormat));
+    Plan plan;
+    if (!PlanConversion(*this, dstFormat, keyFlag, x, y, w, h, plan))
         return false;
-    }
-
-    // Sub-byte sources are walked from their first pixel whatever the origin.
-    const bool fromOrigin = !rowCopy && (m_format == Indexed4 || m_format == Indexed1);
-    const int32_t sx = fromOrigin ? 0 : x, sy = fromOrigin ? 0 : y;
-    const bool empty = w == 0 || h == 0;
-    if (w < 0 || h < 0 ||
-        (!empty &&
-         (!RowsFit(m_format, m_width, m_height, m_pitch, m_data, sx, sy, w, h) ||
-          !RowsFit(dstFormat, target->m_width, target->m_height, target->m_pitch, target->m_data, 0, 0, w, h)))) {
-        LogMessage("ImageData::ConvertInto rectangle (%d,%d,%d,%d) outside source %dx%d or target %dx%d", int(x),
-                   int(y), int(w), int(h), int(m_width), int(m_height), int(target->m_width), int(target->m_height));
-        return false;
-    }
-
-    if (dstFormat == Indexed8 && target != this)
-        target->m_palette = m_palette; // its indices keep their colours
-    if (empty)
+    if (w == 0 || h == 0)
         return true;
+    if (!RowsFit(dstFormat, target->m_width, target->m_height, target->m_pitch, target->m_data, 0, 0, w, h)) {
+        LogMessage("ImageData::ConvertInto rectangle (%d,%d,%d,%d) outside target %dx%d", int(x), int(y), int(w),
+                   int(h), int(target->m_width), int(target->m_height));
+        return false;
+    }
 
-    if (rowCopy) {
+    if (plan.rowCopy) {
         const size_t bytes = static_cast<size_t>(PixelFormatRowBytes(m_format, w));
         for (int32_t i = 0; i < h && bytes > 0; ++i)
             std::memmove(target->m_data + int64_t(i) * target->m_pitch, GetPixelPtr(x, y + i), bytes);
@@ -437,8 +465,9 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
     for (uint32_t i = 0; i < WorkingPaletteSize(m_format); ++i)
         context.colours[i] = uint32_t(m_palette.Red(i)) << 16 | uint32_t(m_palette.Green(i)) << 8 | m_palette.Blue(i);
 
-    RowJob job{m_data, m_pitch, sx, sy, target->m_data, target->m_pitch, PixelFormatBytesPerPixel(dstFormat), w, h};
-    conversion->walk(job, context);
+    const int32_t dstBytes = PixelFormatBytesPerPixel(dstFormat);
+    const RowJob job{m_data, m_pitch, plan.sx, plan.sy, target->m_data, target->m_pitch, dstBytes, w, h};
+    plan.conversion->walk(job, context);
     return true;
 }
 

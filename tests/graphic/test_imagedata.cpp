@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -292,17 +293,126 @@ TEST(ImageDataTest, ConvertToCopiesSameFormatsAndReportsFailures)
     EXPECT_EQ(lines[0], "ImageData::ConvertInto missing conversion code from 9 to 3");
     EXPECT_EQ(lines[1], "ImageData::ConvertTo Unsupported Conversion 9 to 3.");
     EXPECT_EQ(lines[3], "ImageData::ConvertTo Unsupported Conversion 7 to 4.");
+}
 
-    // Into Indexed8 the indices keep their colours: the source's palette comes along.
-    ImageData nibbles;
-    nibbles.CreateData(2, 1, Indexed4, 0);
-    nibbles.GetPalette().SetColor(1, 0xAA, 0xBB, 0xCC);
-    nibbles.GetData()[0] = 0x10;
-    std::unique_ptr<ImageData> indices(nibbles.ConvertTo(Indexed8, 0, 0, 0, 0, 0, 0, 0));
-    ASSERT_NE(indices, nullptr);
-    EXPECT_EQ(Bytes(*indices, 2), "0100");
-    EXPECT_TRUE(indices->GetPalette() == nibbles.GetPalette());
-    EXPECT_EQ(indices->GetPixelARGB(0, 0), 0xFFAABBCCu);
+// Rectangles that reach past the source, even by the whole int range, fail before a
+// result is made; ConvertSelfTo leaves the object as it was.
+TEST(ImageDataTest, ConvertToAndSelfToRefuseRectanglesBeforeMakingTheResult)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t format, x, y, w, h;
+    };
+    const Case cases[] = {
+        {"widest row", ARGB8888, 0, 0, INT32_MAX, 1},
+        {"widest row, same format", RGB888, 0, 0, INT32_MAX, 1},
+        {"tallest column", RGB565, 0, 0, 1, INT32_MAX},
+        {"widest and tallest", XRGB8888, 0, 0, INT32_MAX, INT32_MAX},
+        {"start at the largest x", ARGB8888, INT32_MAX, 0, 1, 1},
+        {"start at the smallest y", RGB565, 0, INT32_MIN, 1, 1},
+        {"negative width", ARGB8888, 0, 0, -1, 1},
+        {"smallest height", RGB565, 0, 0, 1, INT32_MIN},
+    };
+    ImageData source;
+    source.CreateData(6, 3, RGB888, 0);
+    StorePixel(source, 0, 0, 0x123456);
+    uint8_t* const pixels = source.GetData();
+    LogCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rectangle = "ImageData::ConvertInto rectangle (" + std::to_string(c.x) + "," +
+                                      std::to_string(c.y) + "," + std::to_string(c.w) + "," + std::to_string(c.h) +
+                                      ") outside source 6x3";
+        capture.Clear();
+        EXPECT_EQ(source.ConvertTo(c.format, 0, 0, 0, c.x, c.y, c.w, c.h), nullptr);
+        EXPECT_EQ(capture.Lines(),
+                  (std::vector<std::string>{rectangle, "ImageData::ConvertTo Unsupported Conversion 5 to " +
+                                                           std::to_string(c.format) + "."}));
+        if (c.format == RGB888)
+            continue; // ConvertSelfTo to its own format has nothing to do
+        capture.Clear();
+        EXPECT_FALSE(source.ConvertSelfTo(c.format, 0, 1, 0x10, c.x, c.y, c.w, c.h));
+        EXPECT_EQ(capture.Lines(),
+                  (std::vector<std::string>{rectangle, "ImageData::ConvertSelfTo Unsupported Conversion 5 to " +
+                                                           std::to_string(c.format) + " (1,10)."}));
+        EXPECT_EQ(source.GetData(), pixels);
+        EXPECT_EQ(source.GetFormat(), RGB888);
+        EXPECT_EQ(source.GetWidth(), 6);
+        EXPECT_EQ(source.GetHeight(), 3);
+        EXPECT_EQ(source.GetPitch(), 18);
+        EXPECT_EQ(source.GetColorKey(), 0u);
+        EXPECT_EQ(source.GetPixel(0, 0), 0x123456u);
+    }
+}
+
+// Sources of an Indexed8 result with palettes of 2, 16 and 5 colours of Colour (i).
+uint32_t Colour(uint32_t i)
+{
+    return (i + 1) << 16 | (2 * i) << 8 | (255 - i);
+}
+
+std::unique_ptr<ImageData> IndexedSource(int32_t format, uint32_t colours)
+{
+    auto image = std::make_unique<ImageData>();
+    image->CreateData(4, 2, format, 0);
+    image->SetPalette(Palette(colours));
+    for (uint32_t i = 0; i < colours; ++i)
+        image->GetPalette().SetColor(i, uint8_t(i + 1), uint8_t(2 * i), uint8_t(255 - i));
+    std::memset(image->GetData(), format == Indexed8 ? 200 : 0xFF, size_t(image->GetDataSize()));
+    return image;
+}
+
+const struct IndexedCase
+{
+    int32_t format;
+    uint32_t colours;
+    uint8_t lastIndex; // what the pixels of IndexedSource hold
+} kIndexedCases[] = {{Indexed1, 2, 1}, {Indexed4, 16, 15}, {Indexed8, 5, 200}};
+
+TEST(ImageDataTest, IndexedResultsHoldTheSourceColoursInAFullPalette)
+{
+    LogCapture capture;
+    for (const IndexedCase& c : kIndexedCases) {
+        SCOPED_TRACE(c.format);
+        auto check = [&c, &capture](ImageData& result) {
+            ASSERT_EQ(result.GetFormat(), Indexed8);
+            ASSERT_EQ(result.GetPalette().GetCount(), 256u);
+            const Palette& p = result.GetPalette();
+            for (uint32_t i = 0; i < 256; ++i)
+                ASSERT_EQ(uint32_t(p.Red(i) << 16 | p.Green(i) << 8 | p.Blue(i)), i < c.colours ? Colour(i) : 0) << i;
+            // Every index of the result looks its colour up without running off the table.
+            capture.Clear();
+            EXPECT_EQ(result.GetPixel(3, 1), c.lastIndex);
+            EXPECT_EQ(result.GetPixelARGB(3, 1), 0xFF000000u | (c.lastIndex < c.colours ? Colour(c.lastIndex) : 0));
+            EXPECT_EQ(capture.Lines(), std::vector<std::string>{});
+        };
+        auto source = IndexedSource(c.format, c.colours);
+        std::unique_ptr<ImageData> made(source->ConvertTo(Indexed8, 0, 0, 0, 0, 0, 0, 0));
+        ASSERT_NE(made, nullptr);
+        check(*made);
+        EXPECT_EQ(source->GetPalette().GetCount(), c.colours);
+        if (c.format == Indexed8)
+            continue; // ConvertSelfTo to its own format has nothing to do
+        ASSERT_TRUE(source->ConvertSelfTo(Indexed8, 0, 0, 0, 0, 0, 0, 0));
+        check(*source);
+    }
+}
+
+TEST(ImageDataTest, ConvertIntoLeavesTheTargetPaletteAsItWas)
+{
+    for (const IndexedCase& c : kIndexedCases) {
+        SCOPED_TRACE(c.format);
+        auto source = IndexedSource(c.format, c.colours);
+        ImageData target;
+        target.CreateData(4, 2, Indexed8, 0);
+        target.SetPalette(Palette(3));
+        target.GetPalette().SetColor(1, 0xAA, 0xBB, 0xCC);
+        const Palette before = target.GetPalette();
+        ASSERT_TRUE(source->ConvertInto(&target, 0, 0, 0, 0, 0, 0));
+        EXPECT_EQ(target.GetPixel(3, 1), c.lastIndex);
+        EXPECT_TRUE(target.GetPalette() == before);
+    }
 }
 
 TEST(ImageDataTest, ConvertSelfToReplacesTheBufferOrLeavesEverythingAsItWas)
@@ -351,7 +461,6 @@ TEST(ImageDataTest, ConvertSelfToReplacesTheBufferOrLeavesEverythingAsItWas)
     ASSERT_TRUE(nibbles.ConvertSelfTo(Indexed8, 0, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(nibbles.GetFormat(), Indexed8);
     EXPECT_EQ(Bytes(nibbles, 3), "000202");
-    EXPECT_EQ(nibbles.GetPalette().GetCount(), 16u);
     EXPECT_EQ(nibbles.GetPixelARGB(2, 0), 0xFF010203u);
 }
 
