@@ -177,8 +177,11 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
     DDSCAPS backCaps = {DDSCAPS_BACKBUFFER};
     DDCAPS_DX3 caps = {};
     caps.dwSize = sizeof caps;
+    // Every failure from here on gives the display back: surfaces, palette and the holder
+    // mark go, so another page can take the display at once.
     if (FAILED(m_front->GetAttachedSurface(&backCaps, &m_back)) ||
-        FAILED(directDraw->GetCaps(reinterpret_cast<DDCAPS*>(&caps), nullptr))) {
+        FAILED(directDraw->GetCaps(reinterpret_cast<DDCAPS*>(&caps), nullptr)) ||
+        (depth == 8 && !AttachRampPalette(directDraw))) {
         ReleaseSurfaces();
         EndExclusive(window, true);
         return false;
@@ -196,20 +199,24 @@ bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t dep
     SetGeometry(window, width, height, depth);
     SetSurfaceFlags(flags);
     m_paletteChanged = 0;
-    if (depth != 8)
-        return true;
+    return true;
+}
 
+bool DirectXPage::AttachRampPalette(IDirectDraw* directDraw)
+{
     PALETTEENTRY entries[256];
-    for (int i = 0; i < 256; ++i) {
-        m_colours[3 * i] = static_cast<uint8_t>(i);
-        m_colours[3 * i + 1] = 0;
-        m_colours[3 * i + 2] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
         entries[i] = PALETTEENTRY{static_cast<BYTE>(i), 0, static_cast<BYTE>(i), 0};
-    }
-    if (FAILED(directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &m_ddPalette, nullptr)) ||
-        FAILED(m_front->SetPalette(m_ddPalette))) {
-        CloseWindow(window);
+    if (FAILED(directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &m_ddPalette, nullptr))) {
+        m_ddPalette = nullptr;
         return false;
+    }
+    if (FAILED(m_front->SetPalette(m_ddPalette)))
+        return false;
+    for (int i = 0; i < 256; ++i) {
+        m_colours[3 * i] = entries[i].peRed;
+        m_colours[3 * i + 1] = entries[i].peGreen;
+        m_colours[3 * i + 2] = entries[i].peBlue;
     }
     return true;
 }

@@ -61,6 +61,8 @@ public:
 private:
     void ReleaseSurfaces();
     void EndExclusive(HWND window, bool restoreMode);
+    // The 8-bit ramp (i, 0, i) as the front surface's palette and the page's colours.
+    bool AttachRampPalette(IDirectDraw* directDraw);
     // Restores both surfaces after DDERR_SURFACELOST; false (logged for the back buffer
     // with the caller's text) when either cannot be restored.
     bool RestoreSurfaces(const char* backFailureText);

@@ -169,26 +169,18 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
         KZ::Graphic::Test::Script FakeDirectDraw::*ddScript; // the script made to fail, or
         KZ::Graphic::Test::Script KZ::Graphic::Test::FakeSurface::*surfaceScript;
         bool result;
-        bool closesWindow;
         CallList calls;
     };
     using KZ::Graphic::Test::FakeSurface;
     const Case cases[] = {
-        {"success", 32, nullptr, nullptr, true, false, {coop, mode32, surface, attached, caps}},
-        {"cooperative level", 32, &FakeDirectDraw::cooperative, nullptr, false, false, {coop}},
-        {"display mode", 32, &FakeDirectDraw::displayMode, nullptr, false, false, {coop, mode32, normal}},
-        {"surface",
-         32,
-         &FakeDirectDraw::createSurface,
-         nullptr,
-         false,
-         false,
-         {coop, mode32, surface, undoMode, normal}},
+        {"success", 32, nullptr, nullptr, true, {coop, mode32, surface, attached, caps}},
+        {"cooperative level", 32, &FakeDirectDraw::cooperative, nullptr, false, {coop}},
+        {"display mode", 32, &FakeDirectDraw::displayMode, nullptr, false, {coop, mode32, normal}},
+        {"surface", 32, &FakeDirectDraw::createSurface, nullptr, false, {coop, mode32, surface, undoMode, normal}},
         {"back buffer",
          32,
          nullptr,
          &FakeSurface::getAttached,
-         false,
          false,
          {coop, mode32, surface, attached, "Release front", undoMode, normal}},
         {"caps",
@@ -196,29 +188,26 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
          &FakeDirectDraw::caps,
          nullptr,
          false,
-         false,
          {coop, mode32, surface, attached, caps, "Release back", "Release front", undoMode, normal}},
         {"8-bit success",
          8,
          nullptr,
          nullptr,
          true,
-         false,
          {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front"}},
         {"palette",
          8,
          &FakeDirectDraw::createPalette,
          nullptr,
          false,
-         true,
-         {coop, mode8, surface, attached, caps, "CreatePalette 68"}},
+         {coop, mode8, surface, attached, caps, "CreatePalette 68", "Release back", "Release front", undoMode, normal}},
         {"surface palette",
          8,
          nullptr,
          &FakeSurface::setPalette,
          false,
-         true,
-         {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front"}},
+         {coop, mode8, surface, attached, caps, "CreatePalette 68", "SetPalette front", "Release palette",
+          "Release back", "Release front", undoMode, normal}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +224,7 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
             DirectXPage page;
             EXPECT_EQ(c.result, page.Create(window.Handle(), kW, kH, c.depth));
             EXPECT_EQ(c.calls, dd.calls);
-            EXPECT_EQ(c.closesWindow, IsIconic(window.Handle()) != 0);
+            EXPECT_FALSE(IsIconic(window.Handle())); // a failure gives the display back, nothing more
             if (c.result) {
                 EXPECT_EQ(kW, page.GetWidth());
                 EXPECT_EQ(c.depth, page.GetDepth());
@@ -259,6 +248,34 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
         EXPECT_EQ(0u, dd.palette.refs);
     }
     g_fake = &m_dd;
+}
+
+// The display is free again as soon as the palette step has failed, not only once the
+// failed page is destroyed.
+TEST_F(DirectXPageFakes, AFailedPaletteStepReleasesTheDisplayForAnotherPage)
+{
+    for (KZ::Graphic::Test::Script* step : {&m_dd.createPalette, &m_dd.front.setPalette}) {
+        SCOPED_TRACE(step == &m_dd.createPalette ? "CreatePalette" : "SetPalette");
+        step->results = {DDERR_GENERIC};
+        DirectXPage failed;
+        EXPECT_FALSE(failed.Create(m_window.Handle(), kW, kH, 8));
+        EXPECT_EQ(1u, m_dd.refs); // the shared object alone
+        EXPECT_EQ(0u, m_dd.front.refs);
+        EXPECT_EQ(0u, m_dd.back.refs);
+        EXPECT_EQ(0u, m_dd.palette.refs);
+        ASSERT_GE(m_dd.calls.size(), 2u);
+        EXPECT_EQ("RestoreDisplayMode", m_dd.calls[m_dd.calls.size() - 2]);
+        EXPECT_EQ("SetCooperativeLevel 8", m_dd.calls.back());
+
+        DirectXPage other;
+        EXPECT_TRUE(other.Create(m_window.Handle(), kW, kH, 8));
+        EXPECT_TRUE(other.GFXBegin());
+        EXPECT_TRUE(other.GFXEnd());
+        EXPECT_TRUE(other.Destroy());
+        EXPECT_TRUE(failed.Destroy());
+        ExpectAllReleased();
+        m_dd.calls.clear();
+    }
 }
 
 TEST_F(DirectXPageFakes, SixteenBitsFollowTheDisplayGreenMask)
