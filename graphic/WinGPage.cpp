@@ -122,8 +122,11 @@ bool WinGPage::Paint(bool stretch, bool useGivenWindow, HWND window, HDC dc, boo
     const bool began = !useGivenWindow && !haveDC;
     if (began)
         dc = BeginPaint(PageWindow(), &ps);
+    // The DC gets its palette back before it is returned: SetPalette deletes the page's
+    // palette, which must not stay selected in the caller's DC.
+    HPALETTE previous = nullptr;
     if (GetPaletteHandle()) {
-        SelectPalette(dc, GetPaletteHandle(), FALSE);
+        previous = SelectPalette(dc, GetPaletteHandle(), FALSE);
         RealizePalette(dc);
     }
     HWND target = useGivenWindow ? window : PageWindow();
@@ -140,6 +143,8 @@ bool WinGPage::Paint(bool stretch, bool useGivenWindow, HWND window, HDC dc, boo
         StretchBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top, MemoryDC(), 0,
                    0, GetWidth(), GetHeight(), SRCCOPY);
     }
+    if (previous)
+        SelectPalette(dc, previous, FALSE);
     if (began)
         EndPaint(PageWindow(), &ps);
     return true;

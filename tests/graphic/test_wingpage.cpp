@@ -301,4 +301,26 @@ TEST(WinGPagePaint, EveryDepthShowsThePageMemory)
         }
 }
 
+// The caller's DC gets its own palette back: the page's one is deleted by the next
+// SetPalette and must not stay selected there.
+TEST(WinGPagePaint, TheCallersDCKeepsItsPalette)
+{
+    Palette palette = TestPalette();
+    for (int32_t depth : {1, 4, 8}) {
+        SCOPED_TRACE(depth);
+        WinGPage page;
+        TestWindow window(kWidth, kHeight);
+        ASSERT_TRUE(page.Create(window.Handle(), kWidth, kHeight, depth));
+        HDC dc = GetDC(window.Handle());
+        const HGDIOBJ before = GetCurrentObject(dc, OBJ_PAL);
+        ASSERT_NE(nullptr, before);
+        for (bool stretch : {false, true}) {
+            EXPECT_TRUE(page.Paint(stretch, true, window.Handle(), dc, true));
+            EXPECT_EQ(before, GetCurrentObject(dc, OBJ_PAL));
+            page.SetPalette(&palette); // replaces the palette Paint selected
+        }
+        ReleaseDC(window.Handle(), dc);
+    }
+}
+
 } // namespace
