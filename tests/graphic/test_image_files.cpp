@@ -485,6 +485,18 @@ TEST(ImageFile, ARunListLargerThanTheRestOfTheFileIsDroppedUnread)
         CloseHandle(handle);
     }
 
+    // A pipe cannot tell how much is left: its list is read as the image allows.
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 4096));
+    const Bytes sprite = kSprite16.Encode();
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(writeEnd, sprite.data(), DWORD(sprite.size()), &put, nullptr));
+    CloseHandle(writeEnd);
+    Image fromPipe;
+    EXPECT_TRUE(fromPipe.LoadFromHandle(readEnd));
+    CloseHandle(readEnd);
+    ExpectMatches(fromPipe, kSprite16);
+
     SparseStream stream(bytes.substr(0, 14), 200, bytes.substr(14 + 200), behindSize);
     Image fromStream;
     EXPECT_TRUE(fromStream.LoadFromStream(stream));
