@@ -35,7 +35,9 @@ public:
     ~Image();
 
     // Zero-filled pixels. False with a log line, the image empty, for a depth outside
-    // 1, 2, 4, 8, 15, 16, 24, 32 or more than kMaxDataSize bytes.
+    // 1, 2, 4, 8, 15, 16, 24, 32 or more than kMaxDataSize bytes. A width or height of 0
+    // gives an empty image that keeps its size and depth: GetData() is NULL, nothing
+    // draws it, and it saves and loads back as it was.
     bool Create(uint16_t width, uint16_t height, uint8_t depth, uint32_t extra, uint32_t colorKey);
     // Frees pixels and list; the colour key keeps its value.
     void Reset();
@@ -63,7 +65,7 @@ public:
     bool LoadAt(HANDLE file, uint8_t depth);       // width, height, key and pixels
     bool LoadBTN(const char* path, uint8_t depth); // depth 16 is read as 15
     bool LoadBTNAt(HANDLE file, uint8_t depth);
-    bool LoadTGA(const char* path); // uncompressed 8, 15, 16, 24 and 32 bits
+    bool LoadTGA(const char* path); // types 1 to 3 (uncompressed), 8, 15, 16, 24 and 32 bits
     // Type 1, 5 (run list), 6 (palette) or 7 (both). A short write is a failure.
     bool Save(const char* path, bool withRunList, const Palette* palette) const;
     bool SaveAt(HANDLE file) const;
@@ -80,7 +82,7 @@ public:
     uint32_t Compress(bool write);
     // A new image of the rectangle (cut at the image's edges) owned by the caller, or NULL.
     Image* GetSubImage(uint16_t x, uint16_t y, uint16_t width, uint16_t height) const;
-    // A new ImageData owned by the caller, or NULL for a depth without a format.
+    // A new ImageData owned by the caller; NULL with a line for an image without pixels.
     ImageData* ToImageData() const;
 
     // Drawing onto pages and reading back (ImagePut*.cpp, ImageGet.cpp). PutImage adds the

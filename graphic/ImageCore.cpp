@@ -141,7 +141,10 @@ bool Image::Allocate(uint16_t width, uint16_t height, uint8_t depth, uint32_t ex
     m_height = height;
     m_extra = extra;
     m_colorKey = colorKey;
-    m_pData = new uint8_t[size]();
+    // A width or height of 0 makes an empty image: its size and depth stay, so it saves
+    // and loads as it was, but it has no pixels, and every call that needs them sees
+    // GetData() NULL as for any empty image.
+    m_pData = size != 0 ? new uint8_t[size]() : nullptr;
     return true;
 }
 
@@ -254,6 +257,8 @@ Image* Image::GetSubImage(uint16_t x, uint16_t y, uint16_t width, uint16_t heigh
         delete sub;
         return nullptr;
     }
+    if (!sub->m_pData)
+        return sub; // a rectangle of no area: an empty image
     const uint32_t bytes = GetFaktor(m_depth);
     const int columns = (int(x) + int(width) - 1 >= int(m_width)) ? int(m_width) - x : int(width);
     const int lastRow = std::min(int(y) + int(height) - 1, int(m_height) - 1);

@@ -65,9 +65,12 @@ Image::Image(const ImageData& data)
 
 ImageData* Image::ToImageData() const
 {
+    // Every depth an image with pixels can have names a format.
     const int32_t format = PixelFormatFromDepth(m_depth);
-    if (format == PixelFormatNone)
+    if (!m_pData || format == PixelFormatNone) {
+        LogMessage("Fehler: Image.ToImageData Image has no pixels.");
         return nullptr;
+    }
     ImageData* data = new ImageData();
     data->CreateData(m_width, m_height, format, 0);
     Graphic::CopyRows(data->GetData(), data->GetPitch(), m_pData, GetPitch(), m_height);

@@ -65,4 +65,19 @@ uint64_t StreamSource::Read(void* buffer, uint64_t length)
     return InChunks(length, [&](uint64_t done, DWORD want) -> DWORD { return stream.Read(p + done, want); });
 }
 
+uint64_t HandleSource::Remaining() const
+{
+    LARGE_INTEGER size = {}, at = {};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) ||
+        !SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT))
+        return UINT64_MAX;
+    return size.QuadPart > at.QuadPart ? uint64_t(size.QuadPart - at.QuadPart) : 0;
+}
+
+uint64_t StreamSource::Remaining() const
+{
+    const uint64_t size = stream.GetSize(), at = stream.Tell();
+    return size > at ? size - at : 0;
+}
+
 } // namespace KZ::Graphic

@@ -55,17 +55,22 @@ inline void StoreLE32(uint8_t* p, uint32_t v)
     StoreLE16(p + 2, v >> 16);
 }
 
-// Byte sources of the own-format reader: a file handle or a stream.
+// Byte sources of the own-format reader: a file handle or a stream. Remaining is the
+// number of bytes still to come, so that a size read from the header can be checked
+// before a block of that size is allocated.
 struct HandleSource
 {
     HANDLE file;
     uint64_t Read(void* buffer, uint64_t length) { return ReadFromFile(file, buffer, length); }
+    // A handle that is no disk file cannot tell: UINT64_MAX.
+    uint64_t Remaining() const;
 };
 
 struct StreamSource
 {
     IIOStream& stream;
     uint64_t Read(void* buffer, uint64_t length);
+    uint64_t Remaining() const;
 };
 
 } // namespace KZ::Graphic

@@ -12,6 +12,8 @@ Image::GetResult Image::CopyFromPage(GFXPage* page, int32_t x, int32_t y)
 {
     if (!page)
         return GetResult::Failed;
+    if (!m_pData)
+        return GetResult::NothingOverlaps; // an empty image covers no page pixel
     // The pixels are about to be replaced, so the two 16-bit forms only change their label.
     if ((m_depth == 15 && page->GetDepth() == 16) || (m_depth == 16 && page->GetDepth() == 15))
         m_depth = page->GetDepth();

@@ -37,8 +37,10 @@ bool Image::ReadImageFile(Source& source)
     const uint32_t size = LoadLE32(sizeField);
     if (size == 0)
         return true; // an image saved without a list
+    // A list that this image cannot have, or that is longer than what the source still
+    // holds, is dropped before a block of its size exists.
     HGLOBAL list = nullptr;
-    if (size <= RunList1::MaxSize(m_width, m_height)) {
+    if (size <= RunList1::MaxSize(m_width, m_height) && size <= source.Remaining()) {
         list = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
         if (!list)
             return true;

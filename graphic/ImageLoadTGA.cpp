@@ -24,8 +24,9 @@ struct TgaHeader
     uint16_t Height() const { return LoadLE16(bytes + 14); }
     uint8_t Depth() const { return bytes[16]; }
     bool TopDown() const { return (bytes[17] & kTopLeftOrigin) != 0; }
-    // Types 9 to 11 are run-length encoded: their bytes are no rows.
-    bool IsRunLength() const { return ImageType() >= 9 && ImageType() <= 11; }
+    // Only types 1 (colour-mapped), 2 (true colour) and 3 (grey) hold plain rows: 0 holds
+    // no image, 9 to 11 and 32, 33 are compressed.
+    bool IsUncompressed() const { return ImageType() >= 1 && ImageType() <= 3; }
     bool HasImageDepth() const
     {
         const uint8_t d = Depth();
@@ -46,7 +47,7 @@ bool Image::LoadTGA(const char* path)
     TgaHeader header;
     if (file.IsValid())
         ReadFromFile(file.Get(), header.bytes, sizeof(header.bytes));
-    if (!file.IsValid() || header.IsRunLength() || !header.HasImageDepth() ||
+    if (!file.IsValid() || !header.IsUncompressed() || !header.HasImageDepth() ||
         !Allocate(header.Width(), header.Height(), header.Depth(), 0, 0)) {
         if (file.IsValid())
             Reset();

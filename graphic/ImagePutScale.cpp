@@ -17,6 +17,8 @@ bool Image::PutImageScale(GFXPage* page, int32_t x, int32_t y, const float* tabl
         LogMessage("Image.PutImageScale pPage = NULL.");
         return false;
     }
+    if (!m_pData)
+        return false; // as PutImage: nothing to draw
     if (page->GetDepth() != m_depth) {
         LogMessage("Image.PutImageScale Wrong Depth.");
         return false;
@@ -39,7 +41,7 @@ bool Image::PutImageScale(GFXPage* page, int32_t x, int32_t y, const float* tabl
     }
     // The table is read at pos and pos + 1 with 0 <= pos < n: outside that range it would be
     // read beyond its n + 1 entries. The page is not locked here.
-    if (!table || n == 0 || !(offset >= 0.0f && offset < float(n)) || !page->GetData() || !m_pData) {
+    if (!table || n == 0 || !(offset >= 0.0f && offset < float(n)) || !page->GetData()) {
         LogMessage("Fehler: Image.PutImageScale Invalid table, offset or page.");
         return false;
     }

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using KZ::Graphic::Image;
@@ -359,6 +361,149 @@ TEST(ImageFile, HostileFilesFailCleanlyOrLoseTheirList)
             EXPECT_EQ(capture.Lines().size(), c.outcome == Fails ? 2u : 0u);
         }
     }
+}
+
+// A read-only stream of a file: its head, then a stretch of zero bytes that is counted,
+// never stored (the pixels), then its tail. It notes every read that starts at or after
+// watchFrom.
+class SparseStream : public IIOStream
+{
+public:
+    SparseStream(Bytes head, uint64_t zeros, Bytes tail, uint64_t watchFrom)
+        : m_head(std::move(head)), m_zeros(zeros), m_tail(std::move(tail)), m_watchFrom(watchFrom)
+    {
+        m_bOpen = true;
+    }
+    bool IsGood() const override { return m_bOpen; }
+    uint64_t GetSize() const override { return m_head.size() + m_zeros + m_tail.size(); }
+    uint64_t Tell() const override { return m_pos; }
+    unsigned Read(void* buffer, unsigned length) override
+    {
+        if (m_pos >= m_watchFrom)
+            m_watched.push_back(length);
+        uint8_t* out = static_cast<uint8_t*>(buffer);
+        const uint64_t tailAt = m_head.size() + m_zeros;
+        unsigned done = 0;
+        while (done < length && m_pos < GetSize()) {
+            const uint64_t end = m_pos < m_head.size() ? m_head.size() : m_pos < tailAt ? tailAt : GetSize();
+            const size_t n = size_t(std::min<uint64_t>(length - done, end - m_pos));
+            if (m_pos < m_head.size())
+                std::memcpy(out + done, m_head.data() + m_pos, n);
+            else if (m_pos < tailAt)
+                std::memset(out + done, 0, n);
+            else
+                std::memcpy(out + done, m_tail.data() + (m_pos - tailAt), n);
+            done += unsigned(n);
+            m_pos += n;
+        }
+        return done;
+    }
+    // The lengths asked for by the reads that started at or after watchFrom.
+    const std::vector<unsigned>& Watched() const { return m_watched; }
+
+private:
+    Bytes m_head;
+    uint64_t m_zeros;
+    Bytes m_tail;
+    uint64_t m_watchFrom;
+    uint64_t m_pos = 0;
+    std::vector<unsigned> m_watched;
+};
+
+// The header of an own file of type 5 without its pixels.
+Bytes OwnHeader(uint8_t depth, uint16_t width, uint16_t height)
+{
+    Bytes b = {char(5), char(depth)};
+    Put32(b, 1);
+    Put16(b, width);
+    Put16(b, height);
+    Put32(b, 0);
+    return b;
+}
+
+TEST(ImageFile, ARunListLargerThanTheRestOfTheStreamIsNeverRead)
+{
+    // 65535 x 32767 at 1 bit: 256 MiB of pixels, and a run list of up to 2 GiB fits the
+    // image. The file holds 8 bytes after the list size that claims nearly 2 GiB.
+    const uint16_t width = 65535, height = 32767;
+    const uint64_t pixels = uint64_t(8192) * height;
+    const uint32_t claimed = 0x7FFF0000u;
+    Bytes tail;
+    Put32(tail, claimed);
+    tail += Bytes(8, '\x01');
+    const uint64_t listAt = 14 + pixels + 4;
+    SparseStream stream(OwnHeader(1, width, height), pixels, tail, listAt);
+    LogCapture capture;
+    Image image;
+    ASSERT_TRUE(image.LoadFromStream(stream));
+    EXPECT_EQ(image.GetWidth(), width);
+    EXPECT_EQ(image.GetHeight(), height);
+    EXPECT_EQ(image.GetCompressList(), nullptr);
+    EXPECT_EQ(image.GetCompressListSize(), 0u);
+    EXPECT_EQ(std::vector<unsigned>{}, stream.Watched()) << "the list was read into a block of its claimed size";
+    EXPECT_EQ(capture.Lines(),
+              std::vector<std::string>{
+                  "Fehler: Image.Load CompressList does not fit the Image (2147418112 Bytes), dropped."});
+}
+
+TEST(ImageFile, ARunListLargerThanTheRestOfTheFileIsDroppedUnread)
+{
+    // 20 x 10 at 8 bits: a list of up to 220 bytes fits the image; 200 are claimed and
+    // 6 follow, so the list is dropped and the handle stays right behind its size.
+    OwnFile file = {5, 8, 20, 10, 0, Ramp(200, 5), Bytes(6, '\x01'), 200, {}};
+    const Bytes bytes = file.Encode();
+    const uint64_t behindSize = 14 + 200 + 4;
+    ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir / "claim.img", "abc" + bytes));
+    ASSERT_TRUE(WriteBytes(dir / "plain.img", bytes));
+    LogCapture capture;
+    const std::string dropped = "Fehler: Image.Load CompressList does not fit the Image (200 Bytes), dropped.";
+
+    Image fromPath((dir / "plain.img").c_str());
+    EXPECT_EQ(fromPath.GetWidth(), 20);
+    EXPECT_EQ(fromPath.GetCompressList(), nullptr);
+
+    struct Start
+    {
+        const char* name;
+        const char* file;
+        uint32_t offset;
+    };
+    for (const Start& start : {Start{"handle", "plain.img", 0}, Start{"handle at an offset", "claim.img", 3}}) {
+        SCOPED_TRACE(start.name);
+        HANDLE handle =
+            CreateFileA((dir / start.file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        SetFilePointer(handle, LONG(start.offset), nullptr, FILE_BEGIN);
+        Image image;
+        EXPECT_TRUE(image.LoadFromHandle(handle));
+        EXPECT_EQ(image.GetCompressList(), nullptr);
+        EXPECT_EQ(image.GetPixel(3, 0), uint8_t(5 + 13 * 3));
+        LARGE_INTEGER at = {};
+        EXPECT_TRUE(SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT));
+        EXPECT_EQ(uint64_t(at.QuadPart), start.offset + behindSize);
+        CloseHandle(handle);
+    }
+
+    // A pipe cannot tell how much is left: its list is read as the image allows.
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 4096));
+    const Bytes sprite = kSprite16.Encode();
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(writeEnd, sprite.data(), DWORD(sprite.size()), &put, nullptr));
+    CloseHandle(writeEnd);
+    Image fromPipe;
+    EXPECT_TRUE(fromPipe.LoadFromHandle(readEnd));
+    CloseHandle(readEnd);
+    ExpectMatches(fromPipe, kSprite16);
+
+    SparseStream stream(bytes.substr(0, 14), 200, bytes.substr(14 + 200), behindSize);
+    Image fromStream;
+    EXPECT_TRUE(fromStream.LoadFromStream(stream));
+    EXPECT_EQ(fromStream.GetCompressList(), nullptr);
+    EXPECT_EQ(std::vector<unsigned>{}, stream.Watched());
+    EXPECT_EQ(capture.CountStartingWith(dropped), 4u);
+    EXPECT_EQ(capture.Lines().size(), 4u);
 }
 
 TEST(ImageFile, ShortFilesLeaveZeros)

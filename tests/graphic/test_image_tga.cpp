@@ -119,7 +119,7 @@ TEST(ImageTGA, SixteenBitsStayDepth16AndFifteenStay15)
     }
 }
 
-TEST(ImageTGA, RefusesRunLengthFilesAndOtherDepths)
+TEST(ImageTGA, RefusesTypesOtherThanUncompressedAndOtherDepths)
 {
     ScratchDir dir;
     struct Case
@@ -133,8 +133,17 @@ TEST(ImageTGA, RefusesRunLengthFilesAndOtherDepths)
     ASSERT_TRUE(WriteBytes(dir / "rle10.tga", Header(10, 1, 1, 24, 0) + std::string("\x80\x01\x02\x03", 4)));
     ASSERT_TRUE(WriteBytes(dir / "rle9.tga", Header(9, 1, 1, 8, 0) + std::string("\x80\x01", 2)));
     ASSERT_TRUE(WriteBytes(dir / "rle11.tga", Header(11, 1, 1, 8, 0) + std::string("\x80\x01", 2)));
+    // ImageMagick files whose type byte names no uncompressed image.
+    std::string rgb;
+    ASSERT_TRUE(ReadBytes(kFixtures + "rgb24_bottomup.tga", rgb));
+    ASSERT_EQ(rgb[2], 2);
+    for (uint8_t type : {0, 32, 33})
+        ASSERT_TRUE(WriteBytes(dir / ("t" + std::to_string(type) + ".tga"), rgb.replace(2, 1, 1, char(type))));
     const Case cases[] = {
         {"ImageMagick RLE", kFixtures + "rgb24_rle.tga"},
+        {"type 0", dir / "t0.tga"},
+        {"type 32", dir / "t32.tga"},
+        {"type 33", dir / "t33.tga"},
         {"type 10", dir / "rle10.tga"},
         {"type 9", dir / "rle9.tga"},
         {"type 11", dir / "rle11.tga"},
@@ -158,6 +167,23 @@ TEST(ImageTGA, RefusesRunLengthFilesAndOtherDepths)
     EXPECT_FALSE(image.LoadTGA((dir / "none.tga").c_str()));
     EXPECT_TRUE(capture.Contains("Fehler: Image.LoadTGA Could'nt load " + (dir / "none.tga") + "."));
     EXPECT_EQ(image.GetWidth(), 2); // nothing was read: the image stays
+}
+
+TEST(ImageTGA, AZeroWidthFileIsAnEmptyImage)
+{
+    ScratchDir dir;
+    std::string bytes;
+    ASSERT_TRUE(ReadBytes(kFixtures + "rgb24_bottomup.tga", bytes));
+    bytes.replace(12, 2, 2, '\0');
+    ASSERT_TRUE(WriteBytes(dir / "empty.tga", bytes));
+    LogCapture capture;
+    Image image(2, 2, 8, 0, 3);
+    ASSERT_TRUE(image.LoadTGA((dir / "empty.tga").c_str()));
+    EXPECT_EQ(image.GetData(), nullptr);
+    EXPECT_EQ(image.GetWidth(), 0);
+    EXPECT_EQ(image.GetHeight(), 3);
+    EXPECT_EQ(image.GetDepth(), 24);
+    EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST(ImageTGA, ShortFilesLeaveZeros)
