@@ -17,7 +17,8 @@ constexpr uint32_t kCoreHeaderSize = sizeof(BITMAPCOREHEADER);
 constexpr uint32_t kMasksInHeaderSize = kInfoHeaderSize + 3 * sizeof(DWORD);
 
 // The fields of either header kind, read at any alignment, with the colour table the
-// header announces counted in full width. Every size rule of this file lives here.
+// header announces counted in full width: the one place that knows header sizes and
+// table entries, for the size functions and both directions alike.
 struct DIBHeader
 {
     uint32_t size = 0;
@@ -71,8 +72,8 @@ DIBHeader ReadTrustedHeader(const void* header)
     return h;
 }
 
-// Rows of a DIB are padded to whole 32-bit words. Below 2^64 for any 32-bit width and
-// height at up to 32 bits.
+// Rows of a DIB are padded to whole 32-bit words. Below 2^34 for any 32-bit width at up
+// to 32 bits, so stride times a 31-bit height fits 64 unsigned bits.
 uint64_t DIBStride(uint32_t bitCount, uint32_t width)
 {
     return ((uint64_t(bitCount) * width + 31) >> 5) << 2;
@@ -120,6 +121,9 @@ bool ReadLayout(const uint8_t* block, uint64_t blockSize, const DIBHeader& h, DI
     // A table longer than the depth can index contradicts the bit count, and where the
     // rows start depends on which of the two is wrong: such a DIB is refused, not guessed.
     if (h.bitCount < 32 && h.colorCount > (1u << h.bitCount))
+        return false;
+    // ImageData rows are counted in 32 bits.
+    if (PixelFormatRowBytes(out.format, h.width) > INT32_MAX)
         return false;
     out.width = h.width;
     out.topDown = h.height < 0;

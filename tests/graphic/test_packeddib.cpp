@@ -432,6 +432,18 @@ TEST(PackedDIBTest, HeadersThatAnnounceMoreThanTheBlockHoldsGiveEmptyImages)
         });
     }
 
+    // Every row is in the block, but an ImageData row cannot hold 2 GiB: only the header
+    // of these committed (and never touched) pages is read.
+    const size_t hugeRows = size_t(1) << 31;
+    auto* huge = static_cast<uint8_t*>(VirtualAlloc(nullptr, 40 + hugeRows, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(huge, nullptr);
+    const BITMAPINFOHEADER wide = {40, 0x20000000, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(huge, &wide, sizeof(wide));
+    EXPECT_TRUE(IsEmpty(ImageDataFromPackedDIB(huge, 40 + hugeRows)));
+    EXPECT_EQ(capture.Lines(), std::vector<std::string>{"HDIB unsupported 32"});
+    capture.Clear();
+    VirtualFree(huge, 0, MEM_RELEASE);
+
     // Core DIBs are not read.
     struct
     {
