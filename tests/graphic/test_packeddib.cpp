@@ -1,12 +1,14 @@
 #include "graphic/PackedDIB.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GraphicTestUtil.h"
+#include "tests/support/GuardedBytes.h"
 #include "tests/support/LogCapture.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -83,32 +85,52 @@ HGLOBAL CopyToGlobal(const void* data, size_t size)
     return h;
 }
 
-TEST(PackedDIBTest, SizeFunctionsFollowHeaderKindAndBitCount)
+TEST(PackedDIBTest, SizeFunctionsFollowHeaderKindAndBitCountAtAnyAlignment)
 {
     struct Case
     {
         DWORD size;
         WORD bits;
         DWORD clrUsed;
-        uint16_t count, bytes;
+        uint32_t count;
+        uint64_t bytes;
     };
     const Case cases[] = {
-        {40, 1, 0, 2, 8},  {40, 4, 0, 16, 64}, {40, 8, 0, 256, 1024}, {40, 8, 16, 16, 64},
-        {40, 24, 0, 0, 0}, {40, 16, 0, 0, 0},  {40, 32, 3, 3, 12},    {108, 8, 0, 256, 768},
+        {40, 1, 0, 2, 8},
+        {40, 4, 0, 16, 64},
+        {40, 8, 0, 256, 1024},
+        {40, 8, 16, 16, 64},
+        {40, 24, 0, 0, 0},
+        {40, 16, 0, 0, 0},
+        {40, 32, 3, 3, 12},
+        // V4 and V5 headers carry RGBQUAD entries and biClrUsed like the 40-byte one.
+        {108, 8, 0, 256, 1024},
+        {124, 4, 0, 16, 64},
+        {124, 8, 12, 12, 48},
+        // Counts are the header's own, in full width, whatever the depth can index.
+        {40, 4, 0x8000, 0x8000, 0x20000},
+        {40, 8, 0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFFCull},
+        {20, 8, 0, 0, 0}, // no header kind of that size
     };
-    for (const Case& c : cases) {
-        BITMAPINFOHEADER h = {};
-        h.biSize = c.size;
-        h.biBitCount = c.bits;
-        h.biClrUsed = c.clrUsed;
-        EXPECT_EQ(GetDIBColorCount(&h), c.count) << c.size << "/" << c.bits;
-        EXPECT_EQ(GetDIBPaletteSize(&h), c.bytes) << c.size << "/" << c.bits;
-    }
-    for (WORD bits : {1, 4, 8, 24}) {
-        BITMAPCOREHEADER core = {sizeof(BITMAPCOREHEADER), 3, 3, 1, bits};
-        const uint16_t want = bits == 24 ? 0 : uint16_t(1u << bits);
-        EXPECT_EQ(GetDIBColorCount(&core), want);
-        EXPECT_EQ(GetDIBPaletteSize(&core), uint16_t(want * 3));
+    // Offset 14 is where the header of a BMP file's DIB lies.
+    std::vector<uint8_t> bytes(14 + sizeof(BITMAPV5HEADER));
+    for (size_t at : {size_t(0), size_t(14)}) {
+        for (const Case& c : cases) {
+            BITMAPINFOHEADER h = {};
+            h.biSize = c.size;
+            h.biBitCount = c.bits;
+            h.biClrUsed = c.clrUsed;
+            std::memcpy(bytes.data() + at, &h, sizeof(h));
+            EXPECT_EQ(GetDIBColorCount(bytes.data() + at), c.count) << c.size << "/" << c.bits << " at " << at;
+            EXPECT_EQ(GetDIBPaletteSize(bytes.data() + at), c.bytes) << c.size << "/" << c.bits << " at " << at;
+        }
+        for (WORD bits : {1, 4, 8, 24}) {
+            BITMAPCOREHEADER core = {sizeof(BITMAPCOREHEADER), 3, 3, 1, bits};
+            std::memcpy(bytes.data() + at, &core, sizeof(core));
+            const uint32_t want = bits == 24 ? 0 : 1u << bits;
+            EXPECT_EQ(GetDIBColorCount(bytes.data() + at), want);
+            EXPECT_EQ(GetDIBPaletteSize(bytes.data() + at), uint64_t(want) * 3);
+        }
     }
 }
 
@@ -324,59 +346,299 @@ TEST(PackedDIBTest, TopDownIndexedDIBsAndShortColourTables)
     EXPECT_EQ(HexText(four.GetData(), 6), "120030F00000");
 }
 
-TEST(PackedDIBTest, MalformedHeadersGiveEmptyImages)
+bool IsEmpty(const ImageData& image)
+{
+    return image.GetWidth() == 0 && image.GetHeight() == 0 && image.GetFormat() == 0 && image.GetData() == nullptr;
+}
+
+// Both ways in: a global block, and the same bytes ending at an inaccessible page, so a
+// read of one byte past them faults.
+template <typename Check>
+void ReadBothWays(const std::vector<uint8_t>& bytes, Check check)
+{
+    HGLOBAL dib = CopyToGlobal(bytes.data(), bytes.size());
+    check(ImageDataFromHDIB(dib), "global block");
+    GlobalFree(dib);
+    GuardedBytes guarded(bytes.data(), bytes.size());
+    ASSERT_NE(guarded.Data(), nullptr);
+    check(ImageDataFromPackedDIB(guarded.Data(), bytes.size()), "guarded bytes");
+}
+
+TEST(PackedDIBTest, HeadersThatAnnounceMoreThanTheBlockHoldsGiveEmptyImages)
 {
     struct Case
     {
         const char* what;
-        DWORD size;
-        LONG width, height;
-        WORD bits;
-        DWORD compression;
-        int64_t blockDelta; // bytes added to the block the header needs
+        BITMAPINFOHEADER header;
+        size_t block; // bytes of the block, header included
         const char* line;
     };
+    // Rows: 4-bit width 7 and 32-bit width 4 take 4 and 16 bytes, 8-bit width 8 takes 8.
     const Case cases[] = {
-        {"core header size", 12, 4, 4, 24, BI_RGB, 0, "HDIB unsupported 24"},
-        {"short header size", 39, 4, 4, 24, BI_RGB, 0, "HDIB unsupported 24"},
-        {"run-length", 40, 4, 4, 8, BI_RLE8, 0, "HDIB unsupported 8"},
-        {"png", 40, 4, 4, 24, BI_PNG, 0, "HDIB unsupported 24"},
-        {"zero width", 40, 0, 4, 24, BI_RGB, 0, "HDIB unsupported 24"},
-        {"negative width", 40, -4, 4, 24, BI_RGB, 0, "HDIB unsupported 24"},
-        {"zero height", 40, 4, 0, 24, BI_RGB, 0, "HDIB unsupported 24"},
-        {"lowest height", 40, 4, INT32_MIN, 24, BI_RGB, 0, "HDIB unsupported 24"},
-        {"two bits", 40, 4, 4, 2, BI_RGB, 0, "HDIB unsupported 2"},
-        {"no bits", 40, 4, 4, 0, BI_RGB, 0, "HDIB unsupported 0"},
-        {"block one byte short", 40, 4, 4, 24, BI_RGB, -1, "HDIB unsupported 24"},
-        {"masks past the block", 40, 4, 4, 32, BI_BITFIELDS, -1, "HDIB unsupported 32"},
-        {"size wraps in 32 bits", 40, 0x10000, 0x10001, 32, BI_RGB, 0, "HDIB unsupported 32"},
+        {"a count cut to 16 bits counts no table",
+         {40, 7, 5, 1, 4, BI_RGB, 0, 0, 0, 0x8000, 0},
+         60,
+         "HDIB unsupported 4"},
+        {"0x4000 entries count 0 bytes in 16 bits",
+         {40, 8, 2, 1, 8, BI_RGB, 0, 0, 0, 0x4000, 0},
+         56,
+         "HDIB unsupported 8"},
+        {"V5 table counted at 3 bytes an entry",
+         {124, 8, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0},
+         124 + 768 + 16,
+         "HDIB unsupported 8"},
+        {"V4 table counted at 3 bytes an entry",
+         {108, 8, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0},
+         108 + 768 + 16,
+         "HDIB unsupported 8"},
+        {"table one byte short", {40, 8, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, 40 + 1024 + 16 - 1, "HDIB unsupported 8"},
+        // Refused although every byte is there: the depth cannot index the last entries.
+        {"257 entries at 8 bits", {40, 8, 2, 1, 8, BI_RGB, 0, 0, 0, 257, 0}, 40 + 257 * 4 + 16, "HDIB unsupported 8"},
+        {"3 entries at 1 bit", {40, 8, 2, 1, 1, BI_RGB, 0, 0, 0, 3, 0}, 40 + 3 * 4 + 8, "HDIB unsupported 1"},
+        {"rows beyond 2^64 bytes",
+         {40, 0x7FFFFFFF, 0x7FFFFFFF, 1, 32, BI_RGB, 0, 0, 0, 0, 0},
+         64,
+         "HDIB unsupported 32"},
+        {"top-down rows beyond 2^64 bytes",
+         {40, 0x7FFFFFFF, -0x7FFFFFFF, 1, 32, BI_RGB, 0, 0, 0, 0, 0},
+         64,
+         "HDIB unsupported 32"},
+        {"size wraps in 32 bits", {40, 0x10000, 0x10001, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, 200, "HDIB unsupported 32"},
+        {"rows one byte short", {40, 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, 40 + 64 - 1, "HDIB unsupported 32"},
+        {"masks past the block",
+         {40, 4, 4, 1, 32, BI_BITFIELDS, 0, 0, 0, 0, 0},
+         40 + 12 + 64 - 1,
+         "HDIB unsupported 32"},
+        {"header past the block", {124, 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, 100, "HDIB unsupported 0"},
+        {"not even a size", {40, 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, 3, "HDIB unsupported 0"},
+        {"unknown header size", {39, 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, 40 + 64, "HDIB unsupported 0"},
+        {"run-length", {40, 4, 4, 1, 8, BI_RLE8, 0, 0, 0, 0, 0}, 40 + 1024 + 16, "HDIB unsupported 8"},
+        {"png", {40, 4, 4, 1, 24, BI_PNG, 0, 0, 0, 0, 0}, 40 + 48, "HDIB unsupported 24"},
+        {"zero width", {40, 0, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, 40 + 48, "HDIB unsupported 24"},
+        {"negative width", {40, -4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, 40 + 48, "HDIB unsupported 24"},
+        {"zero height", {40, 4, 0, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, 40 + 48, "HDIB unsupported 24"},
+        {"lowest height", {40, 4, INT32_MIN, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, 40 + 48, "HDIB unsupported 24"},
+        {"two bits", {40, 4, 4, 1, 2, BI_RGB, 0, 0, 0, 0, 0}, 40 + 16 + 16, "HDIB unsupported 2"},
+        {"no bits", {40, 4, 4, 1, 0, BI_RGB, 0, 0, 0, 0, 0}, 40 + 16, "HDIB unsupported 0"},
     };
     LogCapture capture;
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes(64 + 4 * 4 * 4 + 12, 0);
-        BITMAPINFOHEADER h = {c.size, c.width, c.height, 1, c.bits, c.compression, 0, 0, 0, 0, 0};
-        std::memcpy(bytes.data(), &h, sizeof(h));
-        int64_t need = 40 + (c.compression == BI_BITFIELDS ? 12 : 0) + ((int64_t(c.bits) * 4 + 31) / 32) * 4 * 4;
-        if (c.width == 0x10000)
-            need = bytes.size(); // far smaller than the header claims
-        HGLOBAL dib = CopyToGlobal(bytes.data(), size_t(need + c.blockDelta));
-        capture.Clear();
-        ImageData image = ImageDataFromHDIB(dib);
-        EXPECT_EQ(image.GetWidth() | image.GetHeight() | image.GetFormat(), 0) << c.what;
-        EXPECT_EQ(image.GetData(), nullptr) << c.what;
-        EXPECT_EQ(capture.Lines(), std::vector<std::string>{c.line}) << c.what;
-        GlobalFree(dib);
+        std::vector<uint8_t> bytes(c.block, 0);
+        std::memcpy(bytes.data(), &c.header, std::min(c.block, sizeof(c.header)));
+        ReadBothWays(bytes, [&](const ImageData& image, const char* how) {
+            EXPECT_TRUE(IsEmpty(image)) << c.what << ", " << how;
+            EXPECT_EQ(capture.Lines(), std::vector<std::string>{c.line}) << c.what << ", " << how;
+            capture.Clear();
+        });
     }
-    ImageData none = ImageDataFromHDIB(nullptr);
-    EXPECT_EQ(none.GetFormat(), 0);
 
-    // The block's exact size is enough.
-    std::vector<uint8_t> bytes(40 + 16 * 4, 0);
-    BITMAPINFOHEADER h = {40, 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::memcpy(bytes.data(), &h, sizeof(h));
-    HGLOBAL dib = CopyToGlobal(bytes.data(), bytes.size());
-    EXPECT_EQ(ImageDataFromHDIB(dib).GetFormat(), XRGB8888);
-    GlobalFree(dib);
+    // Every row is in the block, but an ImageData row cannot hold 2 GiB: only the header
+    // of these committed (and never touched) pages is read.
+    const size_t hugeRows = size_t(1) << 31;
+    auto* huge = static_cast<uint8_t*>(VirtualAlloc(nullptr, 40 + hugeRows, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(huge, nullptr);
+    const BITMAPINFOHEADER wide = {40, 0x20000000, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(huge, &wide, sizeof(wide));
+    EXPECT_TRUE(IsEmpty(ImageDataFromPackedDIB(huge, 40 + hugeRows)));
+    EXPECT_EQ(capture.Lines(), std::vector<std::string>{"HDIB unsupported 32"});
+    capture.Clear();
+    VirtualFree(huge, 0, MEM_RELEASE);
+
+    // Core DIBs are not read.
+    struct
+    {
+        BITMAPCOREHEADER header;
+        uint8_t rows[4 * 12];
+    } core = {{sizeof(BITMAPCOREHEADER), 4, 4, 1, 24}, {}};
+    std::vector<uint8_t> coreBytes(sizeof(core));
+    std::memcpy(coreBytes.data(), &core, sizeof(core));
+    ReadBothWays(coreBytes, [&](const ImageData& image, const char* how) {
+        EXPECT_TRUE(IsEmpty(image)) << how;
+        EXPECT_EQ(capture.Lines(), std::vector<std::string>{"HDIB unsupported 24"}) << how;
+        capture.Clear();
+    });
+    EXPECT_TRUE(IsEmpty(ImageDataFromHDIB(nullptr)));
+    EXPECT_TRUE(IsEmpty(ImageDataFromPackedDIB(nullptr, 100)));
+}
+
+// The header kinds GDI writes: BITMAPINFOHEADER, V4 and V5, with the 5-6-5 masks where
+// the compression asks for them (inside V4 and V5 headers, after a 40-byte one), and room
+// after the header for a colour table.
+std::vector<uint8_t> InfoBytes(DWORD headerSize, int w, int h, WORD bits, DWORD compression)
+{
+    std::vector<uint8_t> info(headerSize + 256 * sizeof(RGBQUAD) + 3 * sizeof(DWORD), 0);
+    BITMAPV5HEADER v5 = {};
+    v5.bV5Size = headerSize;
+    v5.bV5Width = w;
+    v5.bV5Height = h;
+    v5.bV5Planes = 1;
+    v5.bV5BitCount = bits;
+    v5.bV5Compression = compression;
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    if (compression == BI_BITFIELDS)
+        std::memcpy(&v5.bV5RedMask, masks, sizeof(masks));
+    std::memcpy(info.data(), &v5, std::min<size_t>(headerSize, sizeof(v5)));
+    if (compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER))
+        std::memcpy(info.data() + headerSize, masks, sizeof(masks));
+    return info;
+}
+
+// Index of pixel (x, y) counted from the top of the indexed test bitmaps.
+uint32_t SourceIndex(int x, int y, WORD bits)
+{
+    return uint32_t(x * 3 + y * 5 + 1) % (1u << bits);
+}
+
+uint32_t SourceColour(uint32_t i)
+{
+    return (i * 37 + 5) % 256 << 16 | (255 - i * 11) % 256 << 8 | (i * 3) % 256;
+}
+
+// A DIB section made through a header of headerSize bytes: indexed ones filled with
+// SourceIndex, 16-bit 5-6-5 ones with the canvas's pixels.
+HBITMAP SourceSection(const DibCanvas& canvas, DWORD headerSize, WORD bits)
+{
+    const int w = canvas.width, h = canvas.height;
+    std::vector<uint8_t> info = InfoBytes(headerSize, w, h, bits, bits == 16 ? BI_BITFIELDS : BI_RGB);
+    for (uint32_t i = 0; bits <= 8 && i < (1u << bits); ++i) {
+        const uint32_t c = SourceColour(i);
+        const RGBQUAD q = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
+        std::memcpy(info.data() + headerSize + sizeof(q) * i, &q, sizeof(q));
+    }
+    void* bits0 = nullptr;
+    HBITMAP section =
+        CreateDIBSection(canvas.dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits0, nullptr, 0);
+    if (section == nullptr)
+        return nullptr;
+    if (bits == 16) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, section);
+        BitBlt(dc, 0, 0, w, h, canvas.dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return section;
+    }
+    auto* rows = static_cast<uint8_t*>(bits0);
+    const int stride = (bits * w + 31) / 32 * 4;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = rows + (h - 1 - y) * stride; // bottom-up
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = SourceIndex(x, y, bits);
+            if (bits == 8)
+                row[x] = uint8_t(v);
+            else
+                row[x / 2] |= uint8_t(v << (x & 1 ? 0 : 4));
+        }
+    }
+    GdiFlush();
+    return section;
+}
+
+// The packed DIB of a bitmap as GetDIBits writes it: header, colour table or masks, rows.
+std::vector<uint8_t> PackedFromGDI(HDC dc, HBITMAP bitmap, DWORD headerSize, int w, int h, WORD bits, DWORD compression)
+{
+    std::vector<uint8_t> packed = InfoBytes(headerSize, w, h, bits, compression);
+    std::vector<uint8_t> rows(size_t((bits * w + 31) / 32 * 4 * h));
+    if (GetDIBits(dc, bitmap, 0, h, rows.data(), reinterpret_cast<BITMAPINFO*>(packed.data()), DIB_RGB_COLORS) != h)
+        return {};
+    DWORD clrUsed;
+    std::memcpy(&clrUsed, packed.data() + offsetof(BITMAPINFOHEADER, biClrUsed), sizeof(clrUsed));
+    size_t after = 0;
+    if (bits <= 8)
+        after = (clrUsed != 0 ? clrUsed : 1u << bits) * sizeof(RGBQUAD);
+    else if (compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER))
+        after = 3 * sizeof(DWORD);
+    packed.resize(headerSize + after);
+    packed.insert(packed.end(), rows.begin(), rows.end());
+    return packed;
+}
+
+TEST(PackedDIBTest, DIBsThatGDIWritesWithEveryHeaderKindReadBackPixelForPixel)
+{
+    const int w = 7, h = 3;
+    DibCanvas canvas(w, h);
+    ASSERT_NE(canvas.pixels, nullptr);
+    const uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            canvas.pixels[y * w + x] = colours[(x + 3 * y) % 8];
+    for (DWORD headerSize : {sizeof(BITMAPINFOHEADER), sizeof(BITMAPV4HEADER), sizeof(BITMAPV5HEADER)}) {
+        for (WORD bits : {4, 8, 16}) {
+            const bool indexed = bits <= 8;
+            HBITMAP section = SourceSection(canvas, headerSize, bits);
+            ASSERT_NE(section, nullptr) << headerSize << "/" << bits;
+            const std::vector<uint8_t> packed =
+                PackedFromGDI(canvas.dc, section, headerSize, w, h, bits, indexed ? BI_RGB : BI_BITFIELDS);
+            DeleteObject(section);
+            ASSERT_FALSE(packed.empty()) << headerSize << "/" << bits;
+            if (!indexed) { // the masks GDI actually used
+                DWORD red;
+                std::memcpy(&red, packed.data() + sizeof(BITMAPINFOHEADER), sizeof(red));
+                ASSERT_EQ(red, 0xF800u) << headerSize;
+            }
+            auto check = [&](const ImageData& image, const char* how) {
+                ASSERT_EQ(image.GetFormat(), bits == 4   ? Indexed4
+                                             : bits == 8 ? Indexed8
+                                                         : RGB555)
+                    << headerSize << "/" << bits << ", " << how;
+                ASSERT_EQ(image.GetWidth(), w);
+                ASSERT_EQ(image.GetHeight(), h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(indexed ? IndexAt(image, x, y) : image.GetPixelARGB(x, y) & 0xFFFFFF,
+                                  indexed ? SourceIndex(x, y, bits) : canvas.At(x, y))
+                            << headerSize << "/" << bits << ", " << how << " at " << x << "," << y;
+                for (uint32_t i = 0; indexed && i < (1u << bits); ++i)
+                    ASSERT_EQ(PaletteRGB(image.GetPalette(), i), SourceColour(i)) << headerSize << "/" << bits;
+            };
+            ReadBothWays(packed, check);
+            // As the DIB of a BMP file, behind its 14-byte file header: an unaligned header.
+            std::vector<uint8_t> file(sizeof(BITMAPFILEHEADER) + packed.size());
+            std::memcpy(file.data() + sizeof(BITMAPFILEHEADER), packed.data(), packed.size());
+            check(ImageDataFromPackedDIB(file.data() + sizeof(BITMAPFILEHEADER), packed.size()), "inside a file");
+        }
+    }
+}
+
+TEST(PackedDIBTest, ImagesWithoutPixelsOrTooLargeForADIBGiveNoBlock)
+{
+    std::vector<uint8_t> buffer(64, 0x11);
+    enum Memory
+    {
+        Created,
+        Attached,
+        NoMemory
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t format, w, h;
+        Memory memory;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no columns", Indexed8, 0, 3, Created, "CreateHDIBFromImage empty image 0 x 3"},
+        {"no rows", RGB888, 5, 0, Created, "CreateHDIBFromImage empty image 5 x 0"},
+        {"no columns at 1 bit", Indexed1, 0, 2, Created, "CreateHDIBFromImage empty image 0 x 2"},
+        {"attached, no columns", XRGB8888, 0, 2, Attached, "CreateHDIBFromImage empty image 0 x 2"},
+        {"a view of no memory", XRGB8888, 2, 2, NoMemory, "CreateHDIBFromImage empty image 2 x 2"},
+        // The widest rows an ImageData can have at 32 bits, as many as it can have.
+        {"rows beyond 2^62 bytes", XRGB8888, 0x1FFFFFFF, 0x7FFFFFFF, Attached,
+         "CreateHDIBFromImage too large 536870911 x 2147483647"},
+        {"biSizeImage beyond 32 bits", RGB888, 0x20000000, 3, Attached, "CreateHDIBFromImage too large 536870912 x 3"},
+    };
+    LogCapture capture;
+    for (const Case& c : cases) {
+        ImageData image;
+        if (c.memory == Created)
+            image.CreateData(c.w, c.h, c.format, 0);
+        else
+            image.AttachData(c.w, c.h, 0, c.format, c.memory == Attached ? buffer.data() : nullptr);
+        capture.Clear();
+        EXPECT_EQ(CreateHDIBFromImage(image), nullptr) << c.what;
+        EXPECT_EQ(capture.Lines(), std::vector<std::string>{c.line}) << c.what;
+    }
 }
 
 } // namespace
