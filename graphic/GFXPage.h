@@ -82,9 +82,9 @@ public:
     void LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin = false);
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin = false);
     void Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value); // adds the origin
-    // Outlines and fill; all add the origin. Exact for any radius (Ellipse32 gives the
-    // same points as Ellipse, where a 32-bit walk would wrap); a negative rx draws the two
-    // points cx +- rx of the first step (the fill: the span between them).
+    // Outlines and fill; all add the origin. Exact for any radius, and Ellipse32 draws the
+    // same points as Ellipse (its sums no longer wrap in 32 bits). A negative rx ends the
+    // walk at its start: the two points cx +- rx (the fill: the span between them).
     void Ellipse32(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value);
     void Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value);
     void FillEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value);

@@ -117,6 +117,38 @@ Shape ShapeOf(const std::vector<std::pair<int64_t, int64_t>>& points)
 
 } // namespace
 
+TEST(ExtremeDescriptor, SinglePixelsAnywhereTouchOnlyTheirOwnPixel)
+{
+    for (int depth : kDepths)
+        for (int32_t x : kCoords)
+            for (int32_t y : {INT_MIN, -1, 0, 5, 12, 13, INT_MAX}) {
+                const std::string at = std::to_string(x) + "," + std::to_string(y);
+                const auto here = [=](int64_t px, int64_t py) { return px == x && py == y; };
+                Target t(depth);
+                ASSERT_NO_FATAL_FAILURE(t.Expect(
+                    here, 0xFFFFFF, [&](ContextDescriptor& cd) { cd.PutPixel(x, y, 0xFFFFFF); }, "PutPixel " + at));
+                ASSERT_NO_FATAL_FAILURE(t.Expect(
+                    here, 0x00FF00, [&](ContextDescriptor& cd) { cd.PutPixelAlpha(x, y, 0x00FF00, INT_MAX); },
+                    "PutPixelAlpha " + at));
+                ASSERT_NO_FATAL_FAILURE(t.Expect(
+                    [](int64_t, int64_t) { return false; }, 0,
+                    [&](ContextDescriptor& cd) { cd.PutPixelAlpha(x, y, 0xFFFFFF, INT_MIN); }, "no alpha " + at));
+                const M::Clip clip = KZ::Graphic::Test::ClipModel(t.f.cd);
+                if (!clip.Inside(x, y)) {
+                    EXPECT_EQ(t.f.cd.GetPixel(x, y), 0u) << at;
+                }
+                // The direct put is bounded by the size, not the clip.
+                FramedDescriptor direct(PixelFormatFromDepth(depth), 29, 13);
+                std::vector<uint32_t> expected = KZ::Graphic::Test::Natives(direct.cd);
+                if (x >= 0 && x < 29 && y >= 0 && y < 13)
+                    expected[static_cast<size_t>(y * 29 + x)] = 1;
+                const std::vector<uint8_t> memory = direct.WithPixels(expected);
+                direct.cd.PutDirectPixel(x, y, 1);
+                EXPECT_EQ(direct.cd.GetDirectPixel(x, y), x >= 0 && x < 29 && y >= 0 && y < 13 ? 1u : 0u) << at;
+                ASSERT_TRUE(direct.Memory() == memory) << "PutDirectPixel " << at << " at depth " << depth;
+            }
+}
+
 TEST(ExtremeDescriptor, FillRectAndRectCoverTheExactClippedRectangle)
 {
     for (int depth : kDepths)
