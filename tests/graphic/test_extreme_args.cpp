@@ -330,7 +330,7 @@ TEST(ExtremeDescriptor, EllipsesOfAnyRadiusDrawTheirVisiblePart)
                                         "flat Ellipse"));
 }
 
-TEST(ExtremeDescriptor, RowCopiesAndAlphaFillsCutTheirRunsIn64Bits)
+TEST(ExtremeDescriptor, RowCopiesCutTheirRunsIn64Bits)
 {
     for (int depth : kDepths)
         for (int32_t x2 : kCoords)
@@ -357,6 +357,10 @@ TEST(ExtremeDescriptor, RowCopiesAndAlphaFillsCutTheirRunsIn64Bits)
                     ASSERT_TRUE(dst.Memory() == memory)
                         << "CopyRow(" << x << ", 7, " << n << ", " << x2 << ", 12) at depth " << depth;
                 }
+}
+
+TEST(ExtremeDescriptor, AlphaFillsCutTheirRectanglesIn64Bits)
+{
     for (int depth : {15, 16})
         for (int32_t x : kCoords)
             for (int32_t w : kSizes)
