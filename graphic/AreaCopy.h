@@ -46,6 +46,25 @@ enum class AreaMirror
 [[nodiscard]] bool ClipArea(const ContextDescriptor& source, const ContextDescriptor& dest, AreaRect& r,
                             AreaMirror mirror = AreaMirror::None);
 
+// A rectangle of one descriptor: (x, y) its top-left pixel, w x h its size.
+struct FillBox
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+};
+
+// The part of the rectangle (x, y, w, h) inside the clip, with w and h > 0; false when
+// nothing is left. 64-bit in, so that callers may pass sums of 32-bit values.
+[[nodiscard]] bool ClipFill(const ClipBox& clip, int64_t x, int64_t y, int64_t w, int64_t h, FillBox& out);
+
+// Alpha at a public entry: the blends hold only for 0..top (255, or 32 for the stretches).
+inline int32_t ClampAlpha(int32_t alpha, int32_t top = 255)
+{
+    return alpha < 0 ? 0 : alpha > top ? top : alpha;
+}
+
 // What format matching does and reports.
 enum class FormatMatch
 {

@@ -49,6 +49,13 @@ void ContextDescriptor::SetFullClip()
     m_clipTop = 0;
     m_clipRight = m_width - 1;
     m_clipBottom = m_height - 1;
+    DisableWhenClipEmpty();
+}
+
+void ContextDescriptor::DisableWhenClipEmpty()
+{
+    if (m_clipLeft > m_clipRight || m_clipTop > m_clipBottom)
+        m_disabled = 1;
 }
 
 void ContextDescriptor::SetViewDepth(int32_t depth)
@@ -61,8 +68,8 @@ void ContextDescriptor::SetViewDepth(int32_t depth)
 void ContextDescriptor::TakeNewBuffer(int32_t pitch)
 {
     m_depth = GetBitsPerPixel();
-    SetFullClip();
     m_disabled = 0;
+    SetFullClip();
     SetupFunctions();
     if (pitch != 0)
         m_pitch = pitch; // rowBytes stays the tight size

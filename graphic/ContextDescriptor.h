@@ -179,7 +179,10 @@ protected:
     {
         return x >= m_clipLeft && x <= m_clipRight && y >= m_clipTop && y <= m_clipBottom;
     }
-    void SetFullClip();
+    void SetFullClip(); // a descriptor of width or height 0 is disabled
+    // A clip of no column or no row draws nothing: the descriptor is disabled, so that no
+    // routine is reached with its ends crossed.
+    void DisableWhenClipEmpty();
     void SetViewDepth(int32_t depth);  // depth, format from it, then SetupFunctions
     void TakeNewBuffer(int32_t pitch); // after ImageData made or attached a buffer
     void TakeImageKey(const Image& image);

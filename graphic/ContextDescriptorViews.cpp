@@ -113,8 +113,10 @@ bool ContextDescriptor::AttachPage(GFXPage* page, const Palette* palette)
 
     const int32_t ox = page->GetOriginX();
     const int32_t oy = page->GetOriginY();
-    if (ox == 0 && oy == 0)
+    if (ox == 0 && oy == 0) {
+        DisableWhenClipEmpty();
         return true;
+    }
     if (ox < 0 || oy < 0 || ox >= pageWidth || oy >= pageHeight) {
         // Pixels left of or above the page do not exist, and an origin at or past the far
         // edge leaves nothing: the view is empty and disabled, its data the page's.
@@ -144,6 +146,8 @@ bool ContextDescriptor::AttachPage(GFXPage* page, const Palette* palette)
     // A page clip reaching past the page would leave clip edges outside the view.
     m_clipRight = std::min(m_clipRight, m_width - 1);
     m_clipBottom = std::min(m_clipBottom, m_height - 1);
+    // A page clip left of or above the origin leaves the view no column or no row.
+    DisableWhenClipEmpty();
     return true;
 }
 

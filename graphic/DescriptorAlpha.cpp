@@ -20,6 +20,7 @@ bool MaskFits(const ContextDescriptor& source, const ContextDescriptor* mask)
 void ContextDescriptor::CopyAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
                                       ContextDescriptor* dst)
 {
+    alpha = ClampAlpha(alpha);
     if (alpha == 0)
         return;
     ContextDescriptor* d = dst != nullptr ? dst : this;
@@ -55,6 +56,7 @@ void ContextDescriptor::CopyAreaAlphaGeneric(ContextDescriptor& self, int32_t x,
 void ContextDescriptor::CopyAreaAlphaKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                                            int32_t alpha, uint32_t key, ContextDescriptor* dst)
 {
+    alpha = ClampAlpha(alpha);
     AreaRect r{x, y, w, h, dx, dy};
     ContextDescriptor* d = PrepareArea(*this, dst, FormatMatch::Silent, r);
     if (d == nullptr || alpha == 0 || m_routines.copyAreaAlphaKeyed == nullptr)
@@ -65,6 +67,7 @@ void ContextDescriptor::CopyAreaAlphaKeyed(int32_t x, int32_t y, int32_t w, int3
 void ContextDescriptor::CopyAreaAlphaMask(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                                           int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst)
 {
+    alpha = ClampAlpha(alpha);
     if (!MaskFits(*this, mask) || alpha == 0)
         return;
     AreaRect r{x, y, w, h, dx, dy};
@@ -81,6 +84,7 @@ void ContextDescriptor::CopyAreaAlphaMaskModulated(int32_t x, int32_t y, int32_t
         CopyAreaAlphaMask(x, y, w, h, dx, dy, alpha, mask, dst);
         return;
     }
+    alpha = ClampAlpha(alpha);
     if (!MaskFits(*this, mask) || alpha == 0)
         return;
     AreaRect r{x, y, w, h, dx, dy};
@@ -95,6 +99,7 @@ void ContextDescriptor::CopyAreaMaskedModulated(int32_t x, int32_t y, int32_t w,
     ContextDescriptor* d = dst != nullptr ? dst : this;
     if (mask == nullptr)
         return;
+    alpha = ClampAlpha(alpha);
     // The mask only selects: the colour is put, its top byte scaled by the level.
     for (int32_t i = 0; i < h; ++i)
         for (int32_t j = 0; j < w; ++j) {

@@ -97,6 +97,16 @@ bool ClipArea(const ClipBox& source, const ClipBox& dest, AreaRect& r, AreaMirro
     return true;
 }
 
+bool ClipFill(const ClipBox& clip, int64_t x, int64_t y, int64_t w, int64_t h, FillBox& out)
+{
+    int64_t unused = 0;
+    if (w <= 0 || h <= 0 || !ClipRun(clip.left, clip.right, x, w, unused) ||
+        !ClipRun(clip.top, clip.bottom, y, h, unused))
+        return false;
+    out = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    return true;
+}
+
 bool ClipArea(const ContextDescriptor& source, const ContextDescriptor& dest, AreaRect& r, AreaMirror mirror)
 {
     return ClipArea(ClipOf(source), ClipOf(dest), r, mirror);

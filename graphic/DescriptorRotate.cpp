@@ -143,6 +143,7 @@ void ContextDescriptor::RotateScaleAlpha(int32_t cx, int32_t cy, float angle, fl
                                          ContextDescriptor* dst)
 {
     ContextDescriptor* d = PrepareTransform(*this, dst);
+    alpha = ClampAlpha(alpha);
     Rotate(*this, d, cx, cy, angle, xscale, yscale, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
         BlendPixel(PixelAt(*d, x, y), PixelAt(*this, ix, iy), alpha);
     });
@@ -159,6 +160,7 @@ void ContextDescriptor::RotateScaleAlphaMaskModulated(int32_t cx, int32_t cy, fl
                                                       ContextDescriptor* dst)
 {
     // The mask is read at source coordinates; outside its own pixels it reads as 0.
+    alpha = ClampAlpha(alpha);
     if (alpha == 0 || mask == nullptr || mask->GetDepth() != 8)
         return;
     ContextDescriptor* d = PrepareTransform(*this, dst);

@@ -2,6 +2,8 @@
 
 #include "graphic/GFXPage.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -32,9 +34,9 @@ void GFXPage::GetPalette(Palette*) {}
 
 namespace {
 
-// Row size in bytes for the depth before rounding up to whole 32-bit words; 0 for a
-// depth without pixels of its own.
-int32_t RowBytes(int32_t width, int32_t depth)
+// Row size in bytes for the depth before rounding up to whole 32-bit words, in 64 bits
+// (4 x a 32-bit width does not fit 32); -1 for a depth without pixels of its own.
+int64_t RowBytes(int64_t width, int32_t depth)
 {
     switch (depth) {
     case 1:
@@ -59,13 +61,18 @@ int32_t RowBytes(int32_t width, int32_t depth)
 
 bool GFXPage::SetGeometry(HWND window, int32_t width, int32_t height, int32_t depth)
 {
+    const int64_t row = RowBytes(width, depth);
+    const int64_t pitch = (row + 3) & ~int64_t{3};
+    if (pitch > INT32_MAX) {
+        LogMessage("GFXPage::SetGeometry unsupported size %d x %d at %d bits", width, height, depth);
+        return false;
+    }
     m_window = window;
     m_width = width;
     m_height = height;
     m_depth = static_cast<uint8_t>(depth);
-    const int32_t row = RowBytes(width, depth);
     if (row >= 0)
-        m_pitch = (row + 3) & ~3;
+        m_pitch = static_cast<int32_t>(pitch);
     SetClip(-1, -1, -1, -1);
     return true;
 }

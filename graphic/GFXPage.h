@@ -4,6 +4,8 @@
 // drawing in the page's native pixel values. Every drawing call does nothing on a page
 // without pixel memory (empty, released, or a lock-only page that is not locked).
 
+#include "graphic/LineWalk.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -80,8 +82,9 @@ public:
     void LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin = false);
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin = false);
     void Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value); // adds the origin
-    // Outlines and fill; all add the origin. Ellipse32 keeps its sums in 32 bits and wraps
-    // once rx x ry x ry leaves that range; Ellipse and FillEllipse use 64 bits.
+    // Outlines and fill; all add the origin. Exact for any radius, and Ellipse32 draws the
+    // same points as Ellipse (its sums no longer wrap in 32 bits). A negative rx ends the
+    // walk at its start: the two points cx +- rx (the fill: the span between them).
     void Ellipse32(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value);
     void Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value);
     void FillEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value);
@@ -93,10 +96,10 @@ public:
 protected:
     void SetData(uint8_t* data) { m_data = data; }
     void SetDepth(uint8_t depth) { m_depth = depth; }
-    void Translate(int32_t& x, int32_t& y) const
+    // A coordinate with the origin added unless noOrigin, in 64 bits: it cannot wrap.
+    static int64_t Shift(int32_t v, int32_t origin, bool noOrigin)
     {
-        x += m_originX;
-        y += m_originY;
+        return noOrigin ? v : static_cast<int64_t>(v) + origin;
     }
     uint8_t* RowAt(int32_t y) const { return m_data + static_cast<intptr_t>(y) * m_pitch; }
     HDC MemoryDC() const { return m_dc; }
@@ -106,10 +109,13 @@ protected:
     void SelectBitmap();
 
 private:
-    // Adds the origin to both points unless noOrigin; false for a page without pixels.
-    bool StartShape(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, bool noOrigin) const;
-    template <typename Steps>
-    void WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, bool fill);
+    // The clip rectangle cut to the page: every pixel drawn lies inside it.
+    WalkBox VisibleBox() const;
+    // The drawing steps on page coordinates (origin already added), clipped in 64 bits.
+    void PutAt(int64_t x, int64_t y, uint32_t value);
+    void SpanAt(int64_t x1, int64_t x2, int64_t y, uint32_t value);
+    void SegmentAt(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t value);
+    void EllipseAt(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, bool fill);
     void ShadePixel(int32_t x, int32_t y, int32_t count, bool brighten);
 
     uint8_t* m_data = nullptr;

@@ -12,15 +12,23 @@
 
 namespace KZ::Graphic {
 
+WalkBox GFXPage::VisibleBox() const
+{
+    return {std::max(m_clipLeft, 0), std::max(m_clipTop, 0), std::min(m_clipRight, m_width - 1),
+            std::min(m_clipBottom, m_height - 1)};
+}
+
 void GFXPage::PutPixel(int32_t x, int32_t y, uint32_t value, bool noOrigin)
 {
-    if (!m_data)
+    PutAt(Shift(x, m_originX, noOrigin), Shift(y, m_originY, noOrigin), value);
+}
+
+void GFXPage::PutAt(int64_t px, int64_t py, uint32_t value)
+{
+    if (!m_data || !VisibleBox().Inside(px, py))
         return;
-    if (!noOrigin)
-        Translate(x, y);
-    if (x < m_clipLeft || x > m_clipRight || y < m_clipTop || y > m_clipBottom)
-        return;
-    uint8_t* row = RowAt(y);
+    const auto x = static_cast<int32_t>(px);
+    uint8_t* row = RowAt(static_cast<int32_t>(py));
     switch (m_depth) {
     case 1: {
         const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
@@ -53,12 +61,14 @@ void GFXPage::PutPixel(int32_t x, int32_t y, uint32_t value, bool noOrigin)
     }
 }
 
-uint32_t GFXPage::GetPixel(int32_t x, int32_t y) const
+uint32_t GFXPage::GetPixel(int32_t px, int32_t py) const
 {
-    Translate(x, y);
-    if (!m_data || x < 0 || y < 0 || x >= m_width || y >= m_height)
+    const int64_t sx = Shift(px, m_originX, false);
+    const int64_t sy = Shift(py, m_originY, false);
+    if (!m_data || sx < 0 || sy < 0 || sx >= m_width || sy >= m_height)
         return 0;
-    const uint8_t* row = RowAt(y);
+    const auto x = static_cast<int32_t>(sx);
+    const uint8_t* row = RowAt(static_cast<int32_t>(sy));
     switch (m_depth) {
     case 1:
         return (row[x / 8] >> (7 - (x & 7))) & 1;
@@ -81,21 +91,28 @@ uint32_t GFXPage::GetPixel(int32_t x, int32_t y) const
 
 void GFXPage::HLine(int32_t x1, int32_t x2, int32_t y, uint32_t value, bool noOrigin)
 {
+    SpanAt(Shift(x1, m_originX, noOrigin), Shift(x2, m_originX, noOrigin), Shift(y, m_originY, noOrigin), value);
+}
+
+void GFXPage::SpanAt(int64_t from, int64_t to, int64_t py, uint32_t value)
+{
     if (!m_data)
         return;
-    if (!noOrigin) {
-        x1 += m_originX;
-        x2 += m_originX;
-        y += m_originY;
-    }
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (x2 < m_clipLeft || y < m_clipTop || x1 > m_clipRight || y > m_clipBottom)
+    if (from > to)
+        std::swap(from, to);
+    const WalkBox box = VisibleBox();
+    if (py < box.top || py > box.bottom)
         return;
-    x1 = std::max(x1, m_clipLeft);
-    x2 = std::min(x2, m_clipRight);
+    // The one test for every depth's fill: nothing below runs with its ends crossed.
+    from = std::max(from, box.left);
+    to = std::min(to, box.right);
+    if (from > to)
+        return;
+    auto x1 = static_cast<int32_t>(from);
+    auto x2 = static_cast<int32_t>(to);
+    const auto y = static_cast<int32_t>(py);
     if (x1 == x2) {
-        PutPixel(x1, y, value, true);
+        PutAt(x1, y, value);
         return;
     }
     uint8_t* row = RowAt(y);
@@ -103,21 +120,21 @@ void GFXPage::HLine(int32_t x1, int32_t x2, int32_t y, uint32_t value, bool noOr
     case 1:
         if (x1 / 8 == x2 / 8) {
             for (int32_t x = x1; x <= x2; ++x)
-                PutPixel(x, y, value, true);
+                PutAt(x, y, value);
             break;
         }
         for (; x1 & 7; ++x1)
-            PutPixel(x1, y, value, true);
+            PutAt(x1, y, value);
         for (; (x2 & 7) != 7; --x2)
-            PutPixel(x2, y, value, true);
+            PutAt(x2, y, value);
         // Whole bytes as PutPixel treats the value: any non-zero value sets the bits.
         FillBytes(row + x1 / 8, static_cast<size_t>(x2 - x1 + 1) / 8, value ? 0xFF : 0x00);
         break;
     case 4:
         if (x1 & 1)
-            PutPixel(x1++, y, value, true);
+            PutAt(x1++, y, value);
         if (!(x2 & 1))
-            PutPixel(x2--, y, value, true);
+            PutAt(x2--, y, value);
         if (x2 > x1)
             FillBytes(row + x1 / 2, static_cast<size_t>(x2 - x1 + 1) / 2, static_cast<int>((value & 0x0F) * 0x11));
         break;

@@ -1,21 +1,15 @@
-// Lines (Cohen-Sutherland clipping, Bresenham), rectangles and ellipses of a page.
+// Lines (Cohen-Sutherland clipping, Bresenham), rectangles and ellipses of a page. The
+// origin is added in 64 bits and every walk is limited to the visible box, so coordinates
+// anywhere in the 32-bit range neither wrap nor walk for ever over points that cannot show.
 
+#include "graphic/EllipseWalk.h"
 #include "graphic/GFXPage.h"
-#include "graphic/LineWalk.h"
+#include "graphic/WideMath.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace KZ::Graphic {
-
-bool GFXPage::StartShape(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, bool noOrigin) const
-{
-    if (!noOrigin) {
-        Translate(x1, y1);
-        Translate(x2, y2);
-    }
-    return m_data != nullptr;
-}
 
 int GFXPage::ClipCode(int32_t x, int32_t y) const
 {
@@ -33,168 +27,136 @@ int GFXPage::ClipCode(int32_t x, int32_t y) const
 
 namespace {
 
-// a + d * n / m, truncating toward zero; the product in 64 bits so that far-away end
-// points do not wrap.
-int32_t Interpolate(int32_t a, int32_t d, int32_t n, int32_t m)
+// ClipCode on 64-bit coordinates.
+int ClipCode64(int64_t x, int64_t y, const GFXPage& page)
 {
-    return static_cast<int32_t>(a + static_cast<int64_t>(d) * n / m);
+    const auto cx = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+    const auto cy = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+    return page.ClipCode(cx, cy); // the clip edges are 32-bit: clamping keeps every side
 }
 
 } // namespace
 
-void GFXPage::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)
+void GFXPage::Line(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t value, bool noOrigin)
 {
-    if (!StartShape(x1, y1, x2, y2, noOrigin))
+    if (!m_data)
         return;
-    int code1 = ClipCode(x1, y1);
-    int code2 = ClipCode(x2, y2);
+    int64_t x1 = Shift(ax, m_originX, noOrigin), y1 = Shift(ay, m_originY, noOrigin);
+    int64_t x2 = Shift(bx, m_originX, noOrigin), y2 = Shift(by, m_originY, noOrigin);
+    int code1 = ClipCode64(x1, y1, *this);
+    int code2 = ClipCode64(x2, y2, *this);
     while (code1 | code2) {
         if (code1 & code2)
             return;
         const bool first = code1 != 0;
         const int code = first ? code1 : code2;
-        const int32_t dx = x2 - x1;
-        const int32_t dy = y2 - y1;
-        int32_t x, y;
+        // Differences of shifted points need 34 bits and their products 68: Interpolate64.
+        const int64_t dx = x2 - x1;
+        const int64_t dy = y2 - y1;
+        int64_t x, y;
         if (code & 1) {
             y = m_clipBottom;
-            x = Interpolate(x1, dx, m_clipBottom - y1, dy);
+            x = Interpolate64(x1, dx, m_clipBottom - y1, dy);
         } else if (code & 2) {
             y = m_clipTop;
-            x = Interpolate(x1, dx, m_clipTop - y1, dy);
+            x = Interpolate64(x1, dx, m_clipTop - y1, dy);
         } else if (code & 8) {
             x = m_clipRight;
-            y = Interpolate(y1, dy, m_clipRight - x1, dx);
+            y = Interpolate64(y1, dy, m_clipRight - x1, dx);
         } else {
             x = m_clipLeft;
-            y = Interpolate(y1, dy, m_clipLeft - x1, dx);
+            y = Interpolate64(y1, dy, m_clipLeft - x1, dx);
         }
         if (first) {
             x1 = x;
             y1 = y;
-            code1 = ClipCode(x1, y1);
+            code1 = ClipCode64(x1, y1, *this);
         } else {
             x2 = x;
             y2 = y;
-            code2 = ClipCode(x2, y2);
+            code2 = ClipCode64(x2, y2, *this);
         }
     }
-    LineUnclipped(x1, y1, x2, y2, value, true);
+    SegmentAt(x1, y1, x2, y2, value);
 }
 
 void GFXPage::LineUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)
 {
-    if (!StartShape(x1, y1, x2, y2, noOrigin))
-        return;
-    WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PutPixel(x, y, value, true); });
+    SegmentAt(Shift(x1, m_originX, noOrigin), Shift(y1, m_originY, noOrigin), Shift(x2, m_originX, noOrigin),
+              Shift(y2, m_originY, noOrigin), value);
 }
 
-void GFXPage::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, bool noOrigin)
+void GFXPage::SegmentAt(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t value)
 {
-    if (!StartShape(x1, y1, x2, y2, noOrigin))
+    if (m_data)
+        WalkLine(x1, y1, x2, y2, VisibleBox(), [&](int64_t x, int64_t y) { PutAt(x, y, value); });
+}
+
+void GFXPage::FillRect(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t value, bool noOrigin)
+{
+    if (!m_data)
         return;
+    int64_t x1 = Shift(ax, m_originX, noOrigin), y1 = Shift(ay, m_originY, noOrigin);
+    int64_t x2 = Shift(bx, m_originX, noOrigin), y2 = Shift(by, m_originY, noOrigin);
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
     // Rows outside the clip would draw nothing anyway.
-    for (int32_t y = std::max(y1, m_clipTop), last = std::min(y2, m_clipBottom); y <= last; ++y)
-        HLine(x1, x2, y, value, true);
+    const WalkBox box = VisibleBox();
+    for (int64_t y = std::max(y1, box.top), last = std::min(y2, box.bottom); y <= last; ++y)
+        SpanAt(x1, x2, y, value);
 }
 
-void GFXPage::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value)
+void GFXPage::Rect(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t value)
 {
-    if (!StartShape(x1, y1, x2, y2, false))
+    if (!m_data)
         return;
+    int64_t x1 = Shift(ax, m_originX, false), y1 = Shift(ay, m_originY, false);
+    int64_t x2 = Shift(bx, m_originX, false), y2 = Shift(by, m_originY, false);
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    HLine(x1, x2, y1, value, true);
-    HLine(x1, x2, y2, value, true);
-    LineUnclipped(x1, y1, x1, y2, value, true);
-    LineUnclipped(x2, y1, x2, y2, value, true);
+    SpanAt(x1, x2, y1, value);
+    SpanAt(x1, x2, y2, value);
+    SegmentAt(x1, y1, x1, y2, value);
+    SegmentAt(x2, y1, x2, y2, value);
 }
 
-namespace {
-
-// The ellipse walk's sums: 64-bit, or 32-bit that wrap as the 32-bit form does.
-struct Sums64
+void GFXPage::EllipseAt(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, bool fill)
 {
-    using T = int64_t;
-    static T Mul(T a, T b) { return a * b; }
-    static T Add(T a, T b) { return a + b; }
-};
-
-struct Sums32
-{
-    using T = int32_t;
-    static T Mul(T a, T b) { return static_cast<T>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-    static T Add(T a, T b) { return static_cast<T>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-};
-
-} // namespace
-
-template <typename Steps>
-void GFXPage::WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, bool fill)
-{
-    using T = typename Steps::T;
     if (!m_data)
         return;
+    const int64_t x = Shift(cx, m_originX, false);
+    const int64_t y = Shift(cy, m_originY, false);
+    const WalkBox box = VisibleBox();
+    // A negative rx ends the walk before its first step: the two points (or the span) of
+    // the start remain, as a flat ellipse of radius |rx| gives for the fill.
+    const auto a = static_cast<int64_t>(Magnitude(rx));
+    const int64_t b = rx < 0 ? 0 : static_cast<int64_t>(Magnitude(ry));
     if (fill)
-        LineUnclipped(cx - rx, cy, cx + rx, cy, value, false);
-    else {
-        PutPixel(cx + rx, cy, value, false);
-        PutPixel(cx - rx, cy, value, false);
-    }
-    int32_t left = cx - rx, right = cx + rx, down = cy, up = cy;
-    const T rx2 = Steps::Mul(rx, rx);
-    const T ry2 = Steps::Mul(ry, ry);
-    const T a2 = Steps::Mul(2, rx2);
-    const T b2 = Steps::Mul(2, ry2);
-    T err = Steps::Mul(rx, ry2);
-    T stepX = Steps::Mul(Steps::Mul(2, rx), ry2);
-    T stepY = 0;
-    for (int32_t x = rx; x > 0;) {
-        if (err > 0) {
-            ++down;
-            --up;
-            stepY = Steps::Add(stepY, a2);
-            err = Steps::Add(err, -stepY);
-        }
-        if (err <= 0) {
-            --x;
-            ++left;
-            --right;
-            stepX = Steps::Add(stepX, -b2);
-            err = Steps::Add(err, stepX);
-        }
-        if (fill) {
-            LineUnclipped(left, down, right, down, value, false);
-            LineUnclipped(left, up, right, up, value, false);
-        } else {
-            PutPixel(left, down, value, false);
-            PutPixel(left, up, value, false);
-            PutPixel(right, down, value, false);
-            PutPixel(right, up, value, false);
-        }
-    }
+        WalkEllipseFill(x, y, a, b, box, [&](int64_t x1, int64_t x2, int64_t row) { SpanAt(x1, x2, row, value); });
+    else if (rx < 0) {
+        PutAt(x + rx, y, value);
+        PutAt(x - rx, y, value);
+    } else
+        WalkEllipseOutline(x, y, a, b, box, [&](int64_t px, int64_t py) { PutAt(px, py, value); });
 }
 
 void GFXPage::Ellipse32(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value)
 {
-    WalkEllipse<Sums32>(cx, cy, rx, ry, value, false);
+    EllipseAt(cx, cy, rx, ry, value, false);
 }
 
 void GFXPage::Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value)
 {
-    WalkEllipse<Sums64>(cx, cy, rx, ry, value, false);
+    EllipseAt(cx, cy, rx, ry, value, false);
 }
 
 void GFXPage::FillEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value)
 {
-    // 64-bit sums: the 32-bit walk wraps from a radius of about 1,290 and fills garbage.
-    WalkEllipse<Sums64>(cx, cy, rx, ry, value, true);
+    EllipseAt(cx, cy, rx, ry, value, true);
 }
 
 } // namespace KZ::Graphic

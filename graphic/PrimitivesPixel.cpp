@@ -2,7 +2,7 @@
 // table's single-pixel and stretch entries.
 
 #include "core/Log.h"
-#include "graphic/ContextDescriptor.h"
+#include "graphic/AreaCopy.h"
 #include "graphic/PixelTraits.h"
 
 namespace KZ::Graphic {
@@ -123,7 +123,7 @@ void ContextDescriptor::StretchAlphaChannel(int32_t sx, int32_t sy, int32_t sw, 
                                             ContextDescriptor* dst)
 {
     if (m_routines.stretchAlphaChannel != nullptr)
-        m_routines.stretchAlphaChannel(*this, sx, sy, sw, sh, dx, dy, dw, dh, alpha, mask, dst);
+        m_routines.stretchAlphaChannel(*this, sx, sy, sw, sh, dx, dy, dw, dh, ClampAlpha(alpha, 32), mask, dst);
 }
 
 } // namespace KZ::Graphic

@@ -1,94 +1,80 @@
-// Rectangles, ellipses and circles, drawn with the clipped spans, lines and puts.
+// Rectangles, ellipses and circles, cut to the clip rectangle once and drawn with the span
+// routine and the clipped puts. Sizes and radii are taken in 64 bits: x + w or cx + r of
+// two 32-bit values never wraps, and shapes far larger than the clip cost no more than it.
 
-#include "graphic/ContextDescriptor.h"
+#include "graphic/AreaCopy.h"
+#include "graphic/EllipseWalk.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace KZ::Graphic {
 
 namespace {
 
-// The midpoint walk over one quadrant, four-way symmetric. rx x ry x ry passes 32 bits
-// from radii of about 1,290, so the error terms are 64-bit. visit(xl, xr, yd, yu) gets
-// each step's left and right columns and lower and upper rows.
-template <class Visit>
-void WalkEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, Visit&& visit)
+WalkBox BoxOf(const ContextDescriptor& cd)
 {
-    const int64_t a = rx;
-    const int64_t b = ry;
-    int32_t xl = cx - rx;
-    int32_t xr = cx + rx;
-    int32_t yd = cy;
-    int32_t yu = cy;
-    const int64_t twoA2 = 2 * a * a;
-    const int64_t twoB2 = 2 * b * b;
-    int64_t err = a * b * b;
-    int64_t stepX = 2 * a * b * b;
-    int64_t stepY = 0;
-    for (int32_t count = rx; count > 0;) {
-        if (err > 0) {
-            ++yd;
-            --yu;
-            stepY += twoA2;
-            err -= stepY;
-        }
-        if (err <= 0) {
-            --count;
-            ++xl;
-            --xr;
-            stepX -= twoB2;
-            err += stepX;
-        }
-        visit(xl, xr, yd, yu);
-    }
+    return {cd.GetClipLeft(), cd.GetClipTop(), cd.GetClipRight(), cd.GetClipBottom()};
+}
+
+bool CanFill(const ContextDescriptor& cd)
+{
+    return cd.IsDisabled() == 0 && cd.GetData() != nullptr && cd.GetRoutines().hLine != nullptr;
+}
+
+// The part of the rectangle inside the clip, row by row through the span routine.
+void FillClipped(ContextDescriptor& cd, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour)
+{
+    FillBox r;
+    if (!CanFill(cd) || !ClipFill(ClipOf(cd), x, y, w, h, r))
+        return;
+    const RoutineTable::HLineFn hLine = cd.GetRoutines().hLine;
+    for (int32_t i = 0; i < r.h; ++i)
+        hLine(cd, r.x, r.x + r.w - 1, r.y + i, colour);
 }
 
 } // namespace
 
 void ContextDescriptor::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
 {
-    // An empty width would otherwise come out of HLine's ordering as two pixels.
-    if (w <= 0)
-        return;
-    for (int32_t i = 0; i < h; ++i)
-        HLine(x, x + w - 1, y + i, colour);
+    FillClipped(*this, x, y, w, h, colour);
 }
 
 void ContextDescriptor::Rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
 {
     if (w <= 0 || h <= 0)
         return;
-    const int32_t x2 = x + w - 1;
-    const int32_t y2 = y + h - 1;
-    HLine(x, x2, y, colour);
-    HLine(x, x2, y2, colour);
-    Line(x, y, x, y2, colour);
-    Line(x2, y, x2, y2, colour);
+    // The two spans and the two vertical lines, each a rectangle one pixel thick.
+    const int64_t x2 = static_cast<int64_t>(x) + w - 1;
+    const int64_t y2 = static_cast<int64_t>(y) + h - 1;
+    FillClipped(*this, x, y, w, 1, colour);
+    FillClipped(*this, x, y2, w, 1, colour);
+    FillClipped(*this, x, y, 1, h, colour);
+    FillClipped(*this, x2, y, 1, h, colour);
 }
 
 void ContextDescriptor::Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour)
 {
-    rx = std::abs(rx);
-    ry = std::abs(ry);
-    PutPixel(cx + rx, cy, colour);
-    PutPixel(cx - rx, cy, colour);
-    WalkEllipse(cx, cy, rx, ry, [&](int32_t xl, int32_t xr, int32_t yd, int32_t yu) {
-        PutPixel(xl, yd, colour);
-        PutPixel(xl, yu, colour);
-        PutPixel(xr, yd, colour);
-        PutPixel(xr, yu, colour);
-    });
+    if (!CanDraw() || m_routines.putPixel == nullptr)
+        return;
+    // Only points inside the clip arrive, so they fit 32 bits.
+    WalkEllipseOutline(
+        cx, cy, static_cast<int64_t>(Magnitude(rx)), static_cast<int64_t>(Magnitude(ry)), BoxOf(*this),
+        [&](int64_t x, int64_t y) { PutPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), colour); });
 }
 
 void ContextDescriptor::FillEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour)
 {
-    rx = std::abs(rx);
-    ry = std::abs(ry);
-    HLine(cx - rx, cx + rx, cy, colour);
-    WalkEllipse(cx, cy, rx, ry, [&](int32_t xl, int32_t xr, int32_t yd, int32_t yu) {
-        HLine(xl, xr, yd, colour);
-        HLine(xl, xr, yu, colour);
-    });
+    if (!CanFill(*this))
+        return;
+    const WalkBox box = BoxOf(*this);
+    WalkEllipseFill(cx, cy, static_cast<int64_t>(Magnitude(rx)), static_cast<int64_t>(Magnitude(ry)), box,
+                    [&](int64_t x1, int64_t x2, int64_t y) {
+                        x1 = std::max(x1, box.left);
+                        x2 = std::min(x2, box.right);
+                        if (x1 <= x2)
+                            m_routines.hLine(*this, static_cast<int32_t>(x1), static_cast<int32_t>(x2),
+                                             static_cast<int32_t>(y), colour);
+                    });
 }
 
 void ContextDescriptor::Circle(int32_t cx, int32_t cy, int32_t r, uint32_t colour)

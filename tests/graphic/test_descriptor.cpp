@@ -294,7 +294,7 @@ TEST(DescriptorCopies, DeepCopiesAssignmentAndClear)
     EXPECT_EQ(assigned.GetDepth(), 0);
     EXPECT_EQ(assigned.GetFormat(), 0);
     EXPECT_EQ(assigned.HasColorKey(), 0);
-    EXPECT_EQ(assigned.IsDisabled(), 0);
+    EXPECT_EQ(assigned.IsDisabled(), 1); // no pixel to draw on
     EXPECT_EQ(assigned.GetRoutines().putPixel, nullptr);
 }
 
