@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace KZ::Graphic {
 
@@ -112,22 +113,21 @@ bool ContextDescriptor::ConvertSelfToDepth(int32_t depth, int32_t pitch, uint8_t
 ContextDescriptor* ContextDescriptor::ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,
                                                 int32_t x, int32_t y, int32_t w, int32_t h) const
 {
-    auto* result = new ContextDescriptor();
     if (w == 0)
         w = m_width;
     if (h == 0)
         h = m_height;
-    if (!result->CreateData(w, h, format, pitch)) {
-        delete result;
+    auto result = std::make_unique<ContextDescriptor>();
+    const NewConversion made = ConvertIntoNew(*result, format, pitch, keyFlag, keyRGB, x, y, w, h);
+    if (made == NewConversion::NotCreated) {
         LogMessage("ContextDescriptor::ConvertTo: CreateData failed");
         return nullptr;
     }
-    if (!ConvertInto(result, keyFlag, keyRGB, x, y, w, h)) {
-        delete result;
+    if (made != NewConversion::Done) {
         LogMessage("ContextDescriptor::ConvertTo: ConvertInto failed");
         return nullptr;
     }
-    return result;
+    return result.release();
 }
 
 ContextDescriptor* ContextDescriptor::ConvertToDepth(int32_t depth, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,

@@ -270,17 +270,28 @@ ImageData* ImageData::ConvertTo(int32_t format, int32_t pitch, uint8_t keyFlag, 
     // The same format without a key that means anything is a plain copy of the rows.
     const bool plainCopy = format == m_format && (keyFlag == 0 || !PixelFormatHasAlpha(format));
     const uint8_t key = plainCopy ? 0 : keyFlag;
-    // Checked before the result is made: a rectangle past the source could ask for more
-    // memory than there is.
     auto result = std::make_unique<ImageData>();
-    if (!CanConvert(format, key, x, y, w, h) || !result->CreateData(w, h, format, pitch) ||
-        !ConvertInto(result.get(), key, keyRGB, x, y, w, h)) {
+    if (ConvertIntoNew(*result, format, pitch, key, keyRGB, x, y, w, h) != NewConversion::Done) {
         LogMessage("ImageData::ConvertTo Unsupported Conversion %d to %d.", int(m_format), int(format));
         return nullptr;
     }
-    if (format == Indexed8)
-        result->m_palette = FullPaletteFrom(m_palette);
     return result.release();
+}
+
+ImageData::NewConversion ImageData::ConvertIntoNew(ImageData& result, int32_t format, int32_t pitch, uint8_t keyFlag,
+                                                   uint32_t keyRGB, int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    // Checked before the result is made: a rectangle past the source could ask for more
+    // memory than there is.
+    if (!CanConvert(format, keyFlag, x, y, w, h))
+        return NewConversion::Refused;
+    if (!result.CreateData(w, h, format, pitch))
+        return NewConversion::NotCreated;
+    if (!ConvertInto(&result, keyFlag, keyRGB, x, y, w, h))
+        return NewConversion::NotConverted;
+    if (format == Indexed8)
+        result.m_palette = FullPaletteFrom(m_palette);
+    return NewConversion::Done;
 }
 
 bool ImageData::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB, int32_t x, int32_t y,
@@ -290,8 +301,7 @@ bool ImageData::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, ui
         return true;
     ApplyDefaults(format, pitch, w, h);
     ImageData converted;
-    if (!CanConvert(format, keyFlag, x, y, w, h) || !converted.CreateData(w, h, format, pitch) ||
-        !ConvertInto(&converted, keyFlag, keyRGB, x, y, w, h)) {
+    if (ConvertIntoNew(converted, format, pitch, keyFlag, keyRGB, x, y, w, h) != NewConversion::Done) {
         LogMessage("ImageData::ConvertSelfTo Unsupported Conversion %d to %d (%d,%x).", int(m_format), int(format),
                    int(keyFlag), unsigned(keyRGB));
         return false;
@@ -309,7 +319,7 @@ bool ImageData::ConvertSelfTo(int32_t format, int32_t pitch, uint8_t keyFlag, ui
     converted.m_ownsData = 0;
     m_colourKey = keyRGB;
     if (format == Indexed8)
-        m_palette = FullPaletteFrom(m_palette);
+        m_palette = converted.m_palette;
     return true;
 }
 

@@ -90,6 +90,18 @@ protected:
     // What ConvertInto checks before it touches a target of the format: the pair exists and
     // the rectangle (w, h resolved) lies inside this object. Logs ConvertInto's line if not.
     bool CanConvert(int32_t format, uint8_t keyFlag, int32_t x, int32_t y, int32_t w, int32_t h) const;
+    // Makes result (an empty object of the caller's class) the conversion of the rectangle
+    // (w, h resolved): checked before anything is allocated, then the virtual CreateData and
+    // ConvertInto; an Indexed8 result gets this object's colours in 256 entries.
+    enum class NewConversion
+    {
+        Done,
+        Refused,
+        NotCreated,
+        NotConverted
+    };
+    NewConversion ConvertIntoNew(ImageData& result, int32_t format, int32_t pitch, uint8_t keyFlag, uint32_t keyRGB,
+                                 int32_t x, int32_t y, int32_t w, int32_t h) const;
 
     uint8_t* m_data = nullptr;
     int32_t m_width = 0;

@@ -327,6 +327,31 @@ TEST(DescriptorConversions, ConvertToAndSelf)
     EXPECT_EQ(odd.GetFormat(), ARGB4444);
 }
 
+// A descriptor's copy is checked before it is made (a row of 2^31 pixels would end the
+// process in the allocation), and an Indexed8 copy can look up every index.
+TEST(DescriptorConversions, ConvertToChecksFirstAndGivesIndexedCopiesAFullPalette)
+{
+    LogCapture log;
+    ContextDescriptor src;
+    src.CreateData(6, 3, XRGB8888, 0);
+    EXPECT_EQ(src.ConvertTo(ARGB8888, 0, 0, 0, 0, 0, INT32_MAX, 1), nullptr);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ImageData::ConvertInto rectangle (0,0,2147483647,1) outside "
+                                                     "source 6x3",
+                                                     "ContextDescriptor::ConvertTo: ConvertInto failed"}));
+
+    ContextDescriptor indexed;
+    indexed.CreateData(4, 2, Indexed4, 0);
+    Palette colours(16u);
+    colours.SetColor(15, 0x12, 0x34, 0x56);
+    indexed.SetPalette(colours);
+    indexed.PutDirectPixel(3, 1, 15);
+    std::unique_ptr<ContextDescriptor> wide(indexed.ConvertTo(Indexed8, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->GetPalette().GetCount(), 256u);
+    EXPECT_EQ(wide->GetPixelARGB(3, 1), 0xFF123456u);
+    EXPECT_EQ(wide->GetPalette().Red(200), 0);
+}
+
 TEST(DescriptorWholeImage, ReplaceColorComparesFullWords)
 {
     struct Pixel
