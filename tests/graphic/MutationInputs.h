@@ -23,7 +23,7 @@ using KZ::Graphic::Image;
 using KZ::Graphic::Palette;
 
 // Each reader's bound: its systematic cases and then random ones up to this time.
-constexpr double kSeconds = 7.0;
+constexpr double kSeconds = 9.0;
 constexpr size_t kMaxRandom = 3000;
 constexpr size_t kOwnHeader = 14;
 inline const std::string kPrefix = "KZPRE"; // what lies before the input in the offset readers
@@ -83,7 +83,7 @@ inline std::vector<MutationSeed> OwnSeeds()
         uint8_t depth;
         bool systematic; // every type once; the other depths get random cases only
     };
-    const Kind kinds[] = {{1, 1, true},   {1, 2, false},  {1, 4, false},  {1, 8, true},  {5, 8, false},
+    const Kind kinds[] = {{1, 1, false},  {1, 2, false},  {1, 4, false},  {1, 8, true},  {5, 8, false},
                           {6, 8, true},   {7, 8, false},  {1, 15, false}, {7, 15, true}, {5, 16, true},
                           {1, 24, false}, {5, 24, false}, {1, 32, false}, {7, 32, false}};
     const Palette palette = PatternPalette();

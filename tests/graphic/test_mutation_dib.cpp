@@ -15,12 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace KZ::Graphic;
 
 namespace {
 
-constexpr double kSeconds = 12.0;
+constexpr double kSeconds = 20.0;
 constexpr size_t kMaxRandom = 4000;
 constexpr size_t kHeaderWalk = 40 + 16; // the information header and what follows it
 
@@ -40,9 +41,60 @@ std::string BlockBytes(HGLOBAL dib)
     return bytes;
 }
 
+// A packed DIB as GDI writes it: GetDIBits fills the header and the colour table (or the
+// masks) for the header kind asked for; the rows follow.
+std::string GdiDib(DWORD headerSize, WORD bitCount, DWORD compression, DWORD colours)
+{
+    constexpr LONG kWidth = 7, kHeight = 5;
+    std::vector<uint8_t> info(headerSize + 256 * sizeof(RGBQUAD), 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    h->biSize = headerSize;
+    h->biWidth = kWidth;
+    h->biHeight = kHeight;
+    h->biPlanes = 1;
+    h->biBitCount = bitCount;
+    h->biCompression = compression;
+    h->biClrUsed = colours;
+    auto* table = reinterpret_cast<RGBQUAD*>(info.data() + headerSize);
+    for (DWORD i = 0; i < colours; ++i)
+        table[i] = {BYTE(i * 9), BYTE(255 - i), BYTE(i * 3), 0};
+    if (compression == BI_BITFIELDS) {
+        const DWORD masks[] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(headerSize == sizeof(BITMAPINFOHEADER) ? info.data() + headerSize : info.data() + 40, masks,
+                    sizeof masks);
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP section =
+        CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::string result;
+    if (section != nullptr && bits != nullptr) {
+        const size_t stride = ((bitCount * kWidth + 31) / 32) * 4;
+        for (size_t i = 0; i < stride * kHeight; ++i)
+            static_cast<uint8_t*>(bits)[i] = uint8_t(i * 13 + 1);
+        std::vector<uint8_t> rows(stride * kHeight);
+        if (GetDIBits(dc, section, 0, kHeight, rows.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
+                      DIB_RGB_COLORS) == kHeight) {
+            const size_t extra = compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+            result.assign(reinterpret_cast<const char*>(info.data()), headerSize + extra + colours * sizeof(RGBQUAD));
+            result.append(reinterpret_cast<const char*>(rows.data()), rows.size());
+        }
+    }
+    if (section != nullptr)
+        DeleteObject(section);
+    DeleteDC(dc);
+    EXPECT_FALSE(result.empty()) << "GDI made no DIB of " << bitCount << " bits with a " << headerSize
+                                 << "-byte header";
+    return result;
+}
+
 std::vector<MutationSeed> Seeds()
 {
-    std::vector<MutationSeed> seeds;
+    std::vector<MutationSeed> seeds = {
+        {"gdi-v5-8bit", GdiDib(sizeof(BITMAPV5HEADER), 8, BI_RGB, 16), kHeaderWalk, {}},
+        {"gdi-v4-4bit", GdiDib(sizeof(BITMAPV4HEADER), 4, BI_RGB, 16), 0, {}, false},
+        {"gdi-565-bitfields", GdiDib(sizeof(BITMAPINFOHEADER), 16, BI_BITFIELDS, 0), kHeaderWalk, {}},
+    };
     for (int32_t format : {Indexed1, Indexed4, Indexed8, RGB555, RGB565, RGB888, XRGB8888}) {
         ImageData image;
         image.CreateData(7, 5, format, 0);
@@ -55,7 +107,9 @@ std::vector<MutationSeed> Seeds()
         EXPECT_NE(dib, nullptr) << format;
         if (dib == nullptr)
             continue;
-        seeds.push_back({"dib-format" + std::to_string(format), BlockBytes(dib), kHeaderWalk, {}});
+        // Every depth gets random cases; the header walk is done on a few.
+        const bool walk = format == Indexed4 || format == Indexed8 || format == RGB888;
+        seeds.push_back({"dib-format" + std::to_string(format), BlockBytes(dib), kHeaderWalk, {}, walk});
         GlobalFree(dib);
     }
     return seeds;

@@ -28,14 +28,25 @@ public:
         Clear();
     }
 
-    // Black pixels, sentinels everywhere else, the whole page as clip, origin 0.
-    void Clear()
+    // Pixel bytes of fill, sentinels everywhere else, the whole page as clip, origin 0.
+    void Clear(uint8_t fill = 0)
     {
         std::memset(m_memory.SlackBegin(), kSentinel, m_memory.SlackBefore() + m_memory.Size() + m_memory.SlackAfter());
         for (int32_t y = 0; y < GetHeight(); ++y)
-            std::memset(GetData() + size_t(y) * size_t(GetPitch()), 0, m_rowBytes);
+            std::memset(GetData() + size_t(y) * size_t(GetPitch()), fill, m_rowBytes);
         SetClip(-1, -1, -1, -1);
         SetOrigin(0, 0);
+    }
+
+    bool PixelsAre(uint8_t fill) const
+    {
+        for (int32_t y = 0; y < GetHeight(); ++y) {
+            const uint8_t* row = GetData() + size_t(y) * size_t(GetPitch());
+            for (size_t i = 0; i < m_rowBytes; ++i)
+                if (row[i] != fill)
+                    return false;
+        }
+        return true;
     }
 
     // Where memory outside the pixels changed, or empty.

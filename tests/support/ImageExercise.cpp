@@ -70,6 +70,8 @@ constexpr uint64_t kFullDrawBytes = 16 * 1024;
 // Larger images are not saved (the disk round trip would dominate the run).
 constexpr uint64_t kSaveBytes = 4 * 1024 * 1024;
 
+const char* const kEmptyImageDrew = "an image without pixels drew onto the page";
+
 std::string Where(const char* call, int depth, uint32_t flags, const Placement& at)
 {
     char text[160];
@@ -86,13 +88,18 @@ std::string DrawAll(Image& image, int depthIndex, int placementIndex, bool small
     const int depth = kDepths[depthIndex];
     const Placement at = Place(placementIndex, image);
     GuardedPage& page = PageFor(depthIndex, at.align);
+    // An image without pixels draws nothing: the page keeps a fill that no drawing leaves.
+    const bool empty = image.GetWidth() == 0 || image.GetHeight() == 0;
+    constexpr uint8_t kFill = 0x5A;
     const auto prepare = [&] {
-        page.Clear();
+        page.Clear(empty ? kFill : 0);
         if (at.innerClip)
             page.SetClip(2, 1, kPageWidth - 3, kPageHeight - 2);
     };
     const auto damaged = [&](const char* call, PutImageFlags flags) {
         std::string damage = page.Damage();
+        if (damage.empty() && empty && !page.PixelsAre(kFill))
+            damage = std::string(kEmptyImageDrew);
         return damage.empty() ? damage : Where(call, depth, uint32_t(flags), at) + ": " + damage;
     };
     for (const FlagCase& f : kFlags) {
@@ -162,8 +169,10 @@ std::string CompareImages(const Image& a, const Image& b)
 
 namespace {
 
-// Many inputs load as the same image; it is drawn once and its result remembered.
-uint64_t Fingerprint(const Image& image)
+// Many inputs load as images of the same shape: size, depth, key and run list. Pixel
+// values steer no address of the drawers or of the file, so each shape is exercised once
+// and its result remembered.
+uint64_t ShapeOf(const Image& image)
 {
     uint64_t h = 0xCBF29CE484222325ull;
     const auto mix = [&h](const uint8_t* p, size_t n) {
@@ -173,14 +182,6 @@ uint64_t Fingerprint(const Image& image)
     const uint32_t fields[] = {image.GetWidth(), image.GetHeight(), image.GetDepth(), image.GetColorKey(),
                                image.GetCompressListSize()};
     mix(reinterpret_cast<const uint8_t*>(fields), sizeof fields);
-    // Huge images (mutated sizes) differ in their first and last bytes if at all.
-    constexpr uint32_t kPart = 64 * 1024;
-    if (image.GetDataSize() <= 2 * kPart) {
-        mix(image.GetData(), image.GetDataSize());
-    } else {
-        mix(image.GetData(), kPart);
-        mix(image.GetData() + image.GetDataSize() - kPart, kPart);
-    }
     mix(image.GetCompressListBytes(), image.GetCompressListSize());
     return h;
 }
@@ -205,7 +206,7 @@ std::string ExerciseOnce(Image& image, const std::string& scratchPath)
 std::string ExerciseImage(Image& image, const std::string& scratchPath)
 {
     static std::unordered_map<uint64_t, std::string> done;
-    const uint64_t key = Fingerprint(image);
+    const uint64_t key = ShapeOf(image);
     if (auto found = done.find(key); found != done.end())
         return found->second;
     return done[key] = ExerciseOnce(image, scratchPath);

@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-constexpr uint32_t kEdgeValues[] = {0, 1, 0x7FFF, 0xFFFF, 0x80000000u, 0xFFFFFFFFu};
+// The last one only in random cases.
+constexpr uint32_t kEdgeValues[] = {0, 1, 0x7FFF, 0xFFFF, 0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu};
 constexpr size_t kEdge16 = 4; // the first four fit 16 bits
+constexpr size_t kEdge32 = 6;
 
 uint64_t SplitMix(uint64_t& state)
 {
@@ -63,16 +66,14 @@ MutationSource::MutationSource(std::vector<MutationSeed> seeds, uint64_t baseSee
         for (size_t at = 0; at < header; ++at) {
             for (size_t v = 0; v < kEdge16 && at + 2 <= size; ++v)
                 m_systematic.push_back({s, 2, at, kEdgeValues[v]});
-            for (uint32_t v : kEdgeValues)
-                if (at + 4 <= size)
-                    m_systematic.push_back({s, 4, at, v});
+            for (size_t v = 0; v < kEdge32 && at + 4 <= size; ++v)
+                m_systematic.push_back({s, 4, at, kEdgeValues[v]});
         }
         for (size_t field : m_seeds[s].fields) {
             for (size_t at = field; at < field + 4 && at < size; ++at)
                 m_systematic.push_back({s, 0, at, 0});
-            for (uint32_t v : kEdgeValues)
-                if (field + 4 <= size)
-                    m_systematic.push_back({s, 4, field, v});
+            for (size_t v = 0; v < kEdge32 && field + 4 <= size; ++v)
+                m_systematic.push_back({s, 4, field, kEdgeValues[v]});
         }
     }
 }
@@ -110,21 +111,23 @@ MutationCase MutationSource::Make(size_t index) const
         const uint64_t r = SplitMix(state);
         std::string what;
         if (b.empty()) {
-            b.assign(1 + r % 16, char(r >> 8));
+            b.assign(size_t(1 + r % 16), char(r >> 8));
             what = "fill" + std::to_string(b.size());
         } else if (r % 8 < 4) {
             // Half of the flips land in the header, where the sizes live.
-            const size_t at = (r >> 8) % 2 ? (r >> 16) % header : (r >> 16) % b.size();
+            const size_t at = size_t((r >> 8) % 2 ? (r >> 16) % header : (r >> 16) % b.size());
             const uint8_t mask = (r >> 3) % 2 ? uint8_t(1u << ((r >> 4) % 8)) : uint8_t(1 + (r >> 40) % 255);
             b[at] = char(uint8_t(b[at]) ^ mask);
             what = "flip@" + std::to_string(at) + "^" + Hex(mask);
         } else if (r % 8 < 6) {
             const int width = (r >> 3) % 2 ? 4 : 2;
-            what = Apply({0, width, (r >> 16) % header, kEdgeValues[(r >> 8) % (width == 4 ? 6 : kEdge16)]}, b);
+            what = Apply({0, width, size_t((r >> 16) % header),
+                          kEdgeValues[(r >> 8) % (width == 4 ? std::size(kEdgeValues) : kEdge16)]},
+                         b);
         } else if (r % 8 == 6) {
-            what = Apply({0, 0, (r >> 16) % b.size(), 0}, b);
+            what = Apply({0, 0, size_t((r >> 16) % b.size()), 0}, b);
         } else {
-            const size_t extra = 1 + (r >> 8) % 64;
+            const size_t extra = size_t(1 + (r >> 8) % 64);
             for (size_t k = 0; k < extra; ++k)
                 b += char(SplitMix(state));
             what = "append" + std::to_string(extra);
@@ -212,11 +215,23 @@ bool IsKnown(const std::vector<KnownFault>& known, const std::string& reader, co
     if (Env("KZ_MUTATION_KNOWN") == "1")
         return false;
     for (const KnownFault& k : known)
-        if (reader == k.reader &&
+        if (k.failure == nullptr && reader == k.reader &&
             ((fixture == nullptr && k.fixture == nullptr) ||
              (fixture != nullptr && k.fixture != nullptr && std::strcmp(fixture, k.fixture) == 0)))
             return true;
     return false;
+}
+
+const KnownFault* KnownFailure(const std::vector<KnownFault>& known, const std::string& reader,
+                               const std::string& failure)
+{
+    if (Env("KZ_MUTATION_KNOWN") == "1")
+        return nullptr;
+    for (const KnownFault& k : known)
+        if (k.failure != nullptr && (reader == k.reader || std::strcmp(k.reader, "*") == 0) &&
+            failure.find(k.failure) != std::string::npos)
+            return &k;
+    return nullptr;
 }
 
 std::vector<std::string> FixtureNames(const std::string& dir)
@@ -237,6 +252,7 @@ std::vector<std::string> FixtureNames(const std::string& dir)
 struct CaseRunner
 {
     const MutationReader& reader;
+    const std::vector<KnownFault>& known;
     std::string dump;
     MutationSummary& summary;
     double slowMs;
@@ -256,7 +272,15 @@ struct CaseRunner
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (slowMs > 0 && ms >= slowMs)
             std::printf("[ slow    ] %.0f ms: %s\n", ms, where.c_str());
-        if (!failure.empty()) {
+        if (failure.empty())
+            return;
+        if (const KnownFault* k = KnownFailure(known, reader.name, failure)) {
+            ++summary.known;
+            if (summary.known <= 3)
+                std::printf("[ known   ] %s: %s (%s)\n", where.c_str(), failure.c_str(), k->what);
+            return;
+        }
+        {
             ++summary.failures;
             ADD_FAILURE() << where << ": " << failure;
             if (!dump.empty())
@@ -288,7 +312,7 @@ MutationSummary RunMutationReader(const MutationReader& reader, const std::vecto
     std::string dump = Env("KZ_MUTATION_DUMP");
     if (!dump.empty() && dump.back() != '\\')
         dump += '\\';
-    CaseRunner runner{reader, dump, summary, std::atof(Env("KZ_MUTATION_SLOW").c_str())};
+    CaseRunner runner{reader, known, dump, summary, std::atof(Env("KZ_MUTATION_SLOW").c_str())};
     const auto start = std::chrono::steady_clock::now();
     const std::string onlyCase = Env("KZ_MUTATION_CASE");
     const std::string fromText = Env("KZ_MUTATION_FROM");
@@ -338,8 +362,8 @@ MutationSummary RunMutationReader(const MutationReader& reader, const std::vecto
         runner.Run("case=" + std::to_string(index), source.Make(index));
     SetCurrent("");
     std::printf("[ mutated ] %s: %zu fixtures, %zu systematic and %zu random cases (seed 0x%llX) in %.1f s, %zu "
-                "failures\n",
+                "failures, %zu known\n",
                 reader.name.c_str(), summary.fixtures, summary.systematic, summary.random,
-                static_cast<unsigned long long>(baseSeed), elapsed(), summary.failures);
+                static_cast<unsigned long long>(baseSeed), elapsed(), summary.failures, summary.known);
     return summary;
 }

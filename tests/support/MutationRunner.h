@@ -58,13 +58,15 @@ private:
     uint64_t m_baseSeed;
 };
 
-// A known fault that is not yet mended: its fixture (or, without one, the reader's
-// generated cases) is left out unless KZ_MUTATION_KNOWN=1.
+// A known fault that is not yet mended, left out unless KZ_MUTATION_KNOWN=1: a fixture of
+// the reader (not run), the reader's generated cases (nullptr: not run), or the failures
+// whose text contains `failure` (reported as known, not as failures; reader "*": any).
 struct KnownFault
 {
     const char* reader;
-    const char* fixture; // file name under the reader's fixture folder; nullptr: all generated cases
+    const char* fixture;
     const char* what;
+    const char* failure = nullptr;
 };
 
 struct MutationReader
@@ -79,7 +81,7 @@ struct MutationReader
 
 struct MutationSummary
 {
-    size_t fixtures = 0, systematic = 0, random = 0, failures = 0;
+    size_t fixtures = 0, systematic = 0, random = 0, failures = 0, known = 0;
 };
 
 // Runs the fixtures and the generated cases of a reader, reporting each failure through
