@@ -142,10 +142,12 @@ std::string Check(const std::string& bytes)
     }
     block.SetPoison(0x00);
     const ImageData first = ImageDataFromHDIB(block.Handle());
-    block.SetPoison(0xFF);
-    const ImageData second = ImageDataFromHDIB(block.Handle());
-    if (std::string diff = Compare(first, second); !diff.empty())
-        return "the result depends on the bytes after the block (" + diff + "): read past its end";
+    if (block.HasNeighbour()) {
+        block.SetPoison(0xFF);
+        const ImageData second = ImageDataFromHDIB(block.Handle());
+        if (std::string diff = Compare(first, second); !diff.empty())
+            return "the result depends on the bytes after the block (" + diff + "): read past its end";
+    }
     if (first.GetData() == nullptr)
         return {};
     HGLOBAL again = CreateHDIBFromImage(first);

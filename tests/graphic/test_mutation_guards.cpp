@@ -45,11 +45,11 @@ TEST(GuardedMemory, GlobalBlockHasItsSizeThenPoisonThenAProtectedPage)
         GuardedGlobalBlock block(bytes.data(), size);
         ASSERT_TRUE(block.IsValid()) << block.Error();
         EXPECT_EQ(GlobalSize(block.Handle()), size);
-        auto* p = static_cast<const uint8_t*>(GlobalLock(block.Handle()));
-        if (size == 0) {
-            EXPECT_EQ(p, nullptr);
+        if (size == 0)
             continue;
-        }
+        // Wine's heap puts the next block right behind (measured); without that no poison.
+        ASSERT_TRUE(block.HasNeighbour()) << block.Error();
+        auto* p = static_cast<const uint8_t*>(GlobalLock(block.Handle()));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), size), bytes);
         EXPECT_LE(block.BlindBytes(), 64u);

@@ -89,6 +89,11 @@ GuardedGlobalBlock::GuardedGlobalBlock(const void* bytes, size_t size)
         GlobalFree(h);
     if (m_block == nullptr) {
         m_error = "no neighbour block right after a block of " + std::to_string(size) + " bytes";
+        m_block = GlobalAlloc(GMEM_MOVEABLE, size);
+        if (void* p = m_block ? GlobalLock(m_block) : nullptr) {
+            std::memcpy(p, bytes, size);
+            GlobalUnlock(m_block);
+        }
         return;
     }
     m_poison = static_cast<uint8_t*>(m_neighbour);
@@ -97,9 +102,9 @@ GuardedGlobalBlock::GuardedGlobalBlock(const void* bytes, size_t size)
     if (!VirtualProtect(m_guard, GuardedBytes::kPage, PAGE_NOACCESS, &m_guardProtect)) {
         m_error = "VirtualProtect of the neighbour failed: " + std::to_string(GetLastError());
         m_guard = nullptr;
-        GlobalFree(m_block);
         GlobalFree(m_neighbour);
-        m_block = m_neighbour = nullptr;
+        m_neighbour = nullptr;
+        m_poison = nullptr;
         return;
     }
     SetPoison(0);

@@ -56,14 +56,17 @@ public:
     GuardedGlobalBlock(const GuardedGlobalBlock&) = delete;
     GuardedGlobalBlock& operator=(const GuardedGlobalBlock&) = delete;
 
-    // Empty when no neighbour block could be placed right after the block.
+    // Empty only when the block itself could not be allocated.
     bool IsValid() const { return m_block != nullptr; }
+    // False when the heap put no block of ours right after it (then Error() says so):
+    // the block is read without poison or guard behind it.
+    bool HasNeighbour() const { return m_neighbour != nullptr; }
     HGLOBAL Handle() const { return m_block; }
     void SetPoison(uint8_t value);
     // Bytes between the block's end and the protected page that SetPoison does not reach
     // (the heap's own padding and header of the neighbour).
     size_t BlindBytes() const { return m_blind; }
-    // Why the constructor failed, for the test's message.
+    // Why the block or its neighbour is missing, for the test's message.
     const std::string& Error() const { return m_error; }
 
 private:

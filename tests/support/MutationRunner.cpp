@@ -280,11 +280,13 @@ struct CaseRunner
                 std::printf("[ known   ] %s: %s (%s)\n", where.c_str(), failure.c_str(), k->what);
             return;
         }
-        {
-            ++summary.failures;
-            ADD_FAILURE() << where << ": " << failure;
-            if (!dump.empty())
-                WriteBytes(dump + reader.name + "-" + label.substr(label.find('=') + 1) + ".bin", c.bytes);
+        ++summary.failures;
+        ADD_FAILURE() << where << ": " << failure;
+        if (!dump.empty()) {
+            std::string name = label.substr(label.find('=') + 1);
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bin") != 0)
+                name += ".bin";
+            WriteBytes(dump + reader.name + "-" + name, c.bytes);
         }
     }
 };
