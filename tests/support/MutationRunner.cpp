@@ -196,6 +196,16 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// Nothing handled the fault: end the process with its code at once. Without this Wine
+// starts its debugger and the process waits for it until the suite's timeout.
+LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* info)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 void OnAbort(int)
 {
     PrintCurrent("abort");
@@ -300,6 +310,7 @@ void InstallMutationCrashReport()
         return;
     installed = true;
     AddVectoredExceptionHandler(1, OnException);
+    SetUnhandledExceptionFilter(OnUnhandled);
     std::signal(SIGABRT, OnAbort);
 }
 

@@ -90,5 +90,6 @@ MutationSummary RunMutationReader(const MutationReader& reader, const std::vecto
                                   double defaultSeconds, size_t maxRandom);
 
 // The case that is running, printed when the process meets a fault (access violation,
-// illegal instruction of a trap, abort) before the fault handling goes on.
+// illegal instruction of a trap, abort) before the fault handling goes on; a fault that
+// nothing handles ends the process with its exception code.
 void InstallMutationCrashReport();
