@@ -9,3 +9,12 @@ endif()
 if(TEST graphic_test_directxpage)
     set_property(TEST graphic_test_directxpage APPEND PROPERTY RUN_SERIAL TRUE)
 endif()
+# The mutation suites replay the inputs that once failed from the source tree and take
+# the TGA fixtures as seeds.
+foreach(suite ownformat btn_tga palette dib)
+    if(TARGET graphic_test_mutation_${suite})
+        target_compile_definitions(graphic_test_mutation_${suite} PRIVATE
+            KZ_MUTATION_FIXTURES="Z:${CMAKE_CURRENT_SOURCE_DIR}/graphic/fixtures/mutation/"
+            KZ_TGA_FIXTURES="Z:${CMAKE_CURRENT_SOURCE_DIR}/graphic/fixtures/")
+    endif()
+endforeach()

@@ -1,0 +1,64 @@
+// Mutated files of the own image format against each of its readers: from a file, a
+// handle, a handle at an offset and a stream over guarded memory. Whatever loads is drawn
+// onto guarded pages, saved and loaded again.
+
+#include "core/MemoryStream.h"
+#include "tests/graphic/MutationInputs.h"
+#include "tests/support/GuardedMemory.h"
+
+using namespace MutationInputs;
+
+namespace {
+
+TEST(MutatedImageFiles, OwnFormatFromAFile)
+{
+    RunReader(Reader("own-file", OwnSeeds(), [](const std::string& bytes) {
+        if (!WriteBytes(TheScratch().input, bytes))
+            return std::string(kNoFile);
+        Image image;
+        return Exercise(image.Load(TheScratch().input.c_str()), image);
+    }));
+}
+
+TEST(MutatedImageFiles, OwnFormatFromAHandle)
+{
+    RunReader(Reader("own-handle", OwnSeeds(), [](const std::string& bytes) {
+        InputFile file(bytes, 0);
+        Image image;
+        return Exercise(image.LoadFromHandle(file.handle), image);
+    }));
+}
+
+// The image in the middle of a file: LoadFromHandle after a prefix, LoadAt after the
+// prefix and the six bytes of type, depth and the unused word.
+TEST(MutatedImageFiles, OwnFormatAtAnOffset)
+{
+    RunReader(Reader("own-offset", OwnSeeds(), [](const std::string& bytes) {
+        std::string failure;
+        {
+            InputFile file(kPrefix + bytes, kPrefix.size());
+            Image image;
+            failure = Exercise(image.LoadFromHandle(file.handle), image);
+        }
+        if (failure.empty() && bytes.size() >= 2) {
+            InputFile file(kPrefix + bytes, kPrefix.size() + 6);
+            Image image;
+            failure = Exercise(image.LoadAt(file.handle, uint8_t(bytes[1])), image);
+            if (!failure.empty())
+                failure = "LoadAt: " + failure;
+        }
+        return failure;
+    }));
+}
+
+TEST(MutatedImageFiles, OwnFormatFromAStreamOverGuardedMemory)
+{
+    RunReader(Reader("own-stream", OwnSeeds(), [](const std::string& bytes) {
+        GuardedBytes memory(bytes.data(), bytes.size());
+        MemoryStream stream(memory.Data(), unsigned(bytes.size()), StreamMode::Read);
+        Image image;
+        return Exercise(image.LoadFromStream(stream), image);
+    }));
+}
+
+} // namespace
