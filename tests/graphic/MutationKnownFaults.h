@@ -10,13 +10,6 @@
 
 inline const std::vector<KnownFault>& MutationKnownFaults()
 {
-    static const std::vector<KnownFault> known = {
-        // Zero-width images (own file, BTN, TGA): PutImageScale reads the two bytes before
-        // the pixels and draws them (column -1).
-        {"*", nullptr, "an image of width 0 draws", "an image without pixels drew onto the page"},
-        // Packed DIBs: a header longer than 40 bytes has its table counted at 3 bytes an entry
-        // but read at 4, and biClrUsed is cut to 16 bits; the table is read past the block.
-        {"dib", nullptr, "the colour table is read past the block", "read past its end"},
-    };
+    static const std::vector<KnownFault> known = {};
     return known;
 }

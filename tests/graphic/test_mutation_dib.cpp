@@ -135,7 +135,7 @@ std::string Check(const std::string& bytes)
     // The size functions trust a whole header to be there.
     if (bytes.size() >= sizeof(BITMAPINFOHEADER)) {
         const void* header = GlobalLock(block.Handle());
-        const bool tableFits = GetDIBPaletteSize(header) <= 4 * uint32_t(GetDIBColorCount(header));
+        const bool tableFits = GetDIBPaletteSize(header) <= 4 * uint64_t(GetDIBColorCount(header));
         GlobalUnlock(block.Handle());
         if (!tableFits)
             return "the colour table is larger than its entries";

@@ -1,7 +1,7 @@
 #include "graphic/PackedDIB.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GraphicTestUtil.h"
-#include "tests/support/GuardedBytes.h"
+#include "tests/support/GuardedMemory.h"
 #include "tests/support/LogCapture.h"
 
 #include <windows.h>
