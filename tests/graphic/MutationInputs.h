@@ -4,7 +4,6 @@
 
 #include "graphic/Image.h"
 #include "graphic/Palette.h"
-#include "tests/graphic/MutationKnownFaults.h"
 #include "tests/support/ImageExercise.h"
 #include "tests/support/MutationRunner.h"
 #include "tests/support/TestPaths.h"
@@ -140,7 +139,7 @@ inline MutationReader Reader(const std::string& name, std::vector<MutationSeed> 
 
 inline void RunReader(const MutationReader& reader)
 {
-    RunMutationReader(reader, MutationKnownFaults(), kSeconds, kMaxRandom);
+    RunMutationReader(reader, kSeconds, kMaxRandom);
 }
 
 } // namespace MutationInputs

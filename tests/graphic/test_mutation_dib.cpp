@@ -6,7 +6,6 @@
 #include "graphic/Image.h"
 #include "graphic/ImageData.h"
 #include "graphic/PackedDIB.h"
-#include "tests/graphic/MutationKnownFaults.h"
 #include "tests/support/GuardedMemory.h"
 #include "tests/support/ImageExercise.h"
 #include "tests/support/MutationRunner.h"
@@ -163,8 +162,7 @@ std::string Check(const std::string& bytes)
 
 TEST(MutatedPackedDIBs, FromAGlobalBlock)
 {
-    RunMutationReader({"dib", Seeds(), std::string(KZ_MUTATION_FIXTURES) + "dib/", Check}, MutationKnownFaults(),
-                      kSeconds, kMaxRandom);
+    RunMutationReader({"dib", Seeds(), std::string(KZ_MUTATION_FIXTURES) + "dib/", Check}, kSeconds, kMaxRandom);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "graphic/Image.h"
 #include "graphic/Palette.h"
-#include "tests/graphic/MutationKnownFaults.h"
 #include "tests/support/MutationRunner.h"
 #include "tests/support/TestPaths.h"
 
@@ -112,8 +111,8 @@ std::string LoadAndCheck(Load load)
 
 void RunReader(const std::string& name, std::function<std::string(const std::string&)> check)
 {
-    RunMutationReader({name, Seeds(), std::string(KZ_MUTATION_FIXTURES) + name + "/", std::move(check)},
-                      MutationKnownFaults(), kSeconds, kMaxRandom);
+    RunMutationReader({name, Seeds(), std::string(KZ_MUTATION_FIXTURES) + name + "/", std::move(check)}, kSeconds,
+                      kMaxRandom);
 }
 
 TEST(MutatedPaletteFiles, PaletteFileFromAPath)

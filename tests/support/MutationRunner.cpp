@@ -220,30 +220,6 @@ void SetCurrent(const std::string& text)
     g_reporting = 0;
 }
 
-bool IsKnown(const std::vector<KnownFault>& known, const std::string& reader, const char* fixture)
-{
-    if (Env("KZ_MUTATION_KNOWN") == "1")
-        return false;
-    for (const KnownFault& k : known)
-        if (k.failure == nullptr && reader == k.reader &&
-            ((fixture == nullptr && k.fixture == nullptr) ||
-             (fixture != nullptr && k.fixture != nullptr && std::strcmp(fixture, k.fixture) == 0)))
-            return true;
-    return false;
-}
-
-const KnownFault* KnownFailure(const std::vector<KnownFault>& known, const std::string& reader,
-                               const std::string& failure)
-{
-    if (Env("KZ_MUTATION_KNOWN") == "1")
-        return nullptr;
-    for (const KnownFault& k : known)
-        if (k.failure != nullptr && (reader == k.reader || std::strcmp(k.reader, "*") == 0) &&
-            failure.find(k.failure) != std::string::npos)
-            return &k;
-    return nullptr;
-}
-
 std::vector<std::string> FixtureNames(const std::string& dir)
 {
     std::vector<std::string> names;
@@ -262,7 +238,6 @@ std::vector<std::string> FixtureNames(const std::string& dir)
 struct CaseRunner
 {
     const MutationReader& reader;
-    const std::vector<KnownFault>& known;
     std::string dump;
     MutationSummary& summary;
     double slowMs;
@@ -284,12 +259,6 @@ struct CaseRunner
             std::printf("[ slow    ] %.0f ms: %s\n", ms, where.c_str());
         if (failure.empty())
             return;
-        if (const KnownFault* k = KnownFailure(known, reader.name, failure)) {
-            ++summary.known;
-            if (summary.known <= 3)
-                std::printf("[ known   ] %s: %s (%s)\n", where.c_str(), failure.c_str(), k->what);
-            return;
-        }
         ++summary.failures;
         ADD_FAILURE() << where << ": " << failure;
         if (!dump.empty()) {
@@ -314,8 +283,7 @@ void InstallMutationCrashReport()
     std::signal(SIGABRT, OnAbort);
 }
 
-MutationSummary RunMutationReader(const MutationReader& reader, const std::vector<KnownFault>& known,
-                                  double defaultSeconds, size_t maxRandom)
+MutationSummary RunMutationReader(const MutationReader& reader, double defaultSeconds, size_t maxRandom)
 {
     InstallMutationCrashReport();
     MutationSummary summary;
@@ -325,17 +293,13 @@ MutationSummary RunMutationReader(const MutationReader& reader, const std::vecto
     std::string dump = Env("KZ_MUTATION_DUMP");
     if (!dump.empty() && dump.back() != '\\')
         dump += '\\';
-    CaseRunner runner{reader, known, dump, summary, std::atof(Env("KZ_MUTATION_SLOW").c_str())};
+    CaseRunner runner{reader, dump, summary, std::atof(Env("KZ_MUTATION_SLOW").c_str())};
     const auto start = std::chrono::steady_clock::now();
     const std::string onlyCase = Env("KZ_MUTATION_CASE");
     const std::string fromText = Env("KZ_MUTATION_FROM");
 
     if ((onlyCase.empty() && fromText.empty()) || onlyCase == "fixtures") {
         for (const std::string& name : FixtureNames(reader.fixtureDir)) {
-            if (IsKnown(known, reader.name, name.c_str())) {
-                std::printf("[ known   ] %s fixture %s: not run until its mend\n", reader.name.c_str(), name.c_str());
-                continue;
-            }
             MutationCase c{"fixture", "", ""};
             if (!ReadBytes(reader.fixtureDir + name, c.bytes)) {
                 ADD_FAILURE() << "reader=" << reader.name << ": cannot read fixture " << name;
@@ -347,10 +311,6 @@ MutationSummary RunMutationReader(const MutationReader& reader, const std::vecto
     }
     if (onlyCase == "fixtures")
         return summary;
-    if (IsKnown(known, reader.name, nullptr)) {
-        std::printf("[ known   ] %s: generated cases not run until the mend\n", reader.name.c_str());
-        return summary;
-    }
 
     const std::string seedText = Env("KZ_MUTATION_SEED");
     const uint64_t baseSeed = seedText.empty() ? 0x4B5A2027u : std::strtoull(seedText.c_str(), nullptr, 0);
@@ -375,8 +335,8 @@ MutationSummary RunMutationReader(const MutationReader& reader, const std::vecto
         runner.Run("case=" + std::to_string(index), source.Make(index));
     SetCurrent("");
     std::printf("[ mutated ] %s: %zu fixtures, %zu systematic and %zu random cases (seed 0x%llX) in %.1f s, %zu "
-                "failures, %zu known\n",
+                "failures\n",
                 reader.name.c_str(), summary.fixtures, summary.systematic, summary.random,
-                static_cast<unsigned long long>(baseSeed), elapsed(), summary.failures, summary.known);
+                static_cast<unsigned long long>(baseSeed), elapsed(), summary.failures);
     return summary;
 }

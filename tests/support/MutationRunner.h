@@ -12,7 +12,6 @@
 //   KZ_MUTATION_SEED    another base seed
 //   KZ_MUTATION_DUMP    folder: each case's input and name go to current.bin and
 //                       current.txt before it runs, each failing input to <reader>-<case>.bin
-//   KZ_MUTATION_KNOWN   1: also run the cases of the known-fault list
 //   KZ_MUTATION_SLOW    milliseconds: print every case that takes longer
 
 #include <cstdint>
@@ -58,17 +57,6 @@ private:
     uint64_t m_baseSeed;
 };
 
-// A known fault that is not yet mended, left out unless KZ_MUTATION_KNOWN=1: a fixture of
-// the reader (not run), the reader's generated cases (nullptr: not run), or the failures
-// whose text contains `failure` (reported as known, not as failures; reader "*": any).
-struct KnownFault
-{
-    const char* reader;
-    const char* fixture;
-    const char* what;
-    const char* failure = nullptr;
-};
-
 struct MutationReader
 {
     std::string name;
@@ -81,13 +69,12 @@ struct MutationReader
 
 struct MutationSummary
 {
-    size_t fixtures = 0, systematic = 0, random = 0, failures = 0, known = 0;
+    size_t fixtures = 0, systematic = 0, random = 0, failures = 0;
 };
 
 // Runs the fixtures and the generated cases of a reader, reporting each failure through
 // GoogleTest with the reader, the case, the seed and the mutation.
-MutationSummary RunMutationReader(const MutationReader& reader, const std::vector<KnownFault>& known,
-                                  double defaultSeconds, size_t maxRandom);
+MutationSummary RunMutationReader(const MutationReader& reader, double defaultSeconds, size_t maxRandom);
 
 // The case that is running, printed when the process meets a fault (access violation,
 // illegal instruction of a trap, abort) before the fault handling goes on; a fault that
