@@ -46,9 +46,12 @@ kz_leave_out(core_test_moduleutil MakeModulePath.BuildFoldersAreLeftOut)
 
 # Seen failing only here and not yet shown by a probe (so not a proven limit; see the README):
 # - the folder dialog driven from a helper thread hangs;
-# - Image::Create refusing sizes above the cap crashed the test process (qemu signal 11) or hung.
+# - Image::Create refusing sizes above the cap crashed the test process (qemu signal 11) or hung;
+# - starting ln (a Unix program) to make a symbolic link broke the test's Wine client pipe
+#   ("wine client error"), the symptom of the spawn limit above.
 kz_leave_out(core_test_windowutil FolderDialog.*)
 kz_leave_out(graphic_test_image ImageCreate.RefusesOtherDepthsAndSizesAboveTheCap)
+kz_leave_out(uninstall_test_removal RemovalPass.KeepsOutOfJunctions)
 
 # Everything under the emulator takes longer (a process start costs seconds), and a test
 # process that qemu kills can end with code 0 through Wine's start.exe: a suite passes only

@@ -68,7 +68,8 @@ LONG CALLBACK ReportFault(EXCEPTION_POINTERS* info)
     ExitProcess(0);
 }
 
-int Fault()
+// Unchecked, so that the test build's undefined-behaviour trap does not stand in for the read.
+__attribute__((no_sanitize("undefined"))) int Fault()
 {
     AddVectoredExceptionHandler(1, ReportFault);
     volatile int* nowhere = nullptr;
