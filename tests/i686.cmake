@@ -30,9 +30,13 @@ function(kz_leave_out test)
 endfunction()
 
 # Left out for a limit of the emulator that tools/emu32-probe shows without any project code:
-# qemu 7.2 crashes ("qemu: uncaught target signal 11") or breaks the Wine client's pipe
-# ("wine client error ... partial wakeup read") when a 32-bit process whose other threads are
-# busy starts a process (emu32probe spawn 4 6 fails; spawn 0 6 and the x86_64 build pass).
+# a 32-bit process with several threads that keep calling the wineserver breaks under qemu 7.2
+# (emu32probe threads 4 5000: the threads make no progress, or the process dies with an illegal
+# instruction, "qemu: uncaught target signal 11" or "wine client error"; one thread, and the
+# x86_64 build with four, run fine), and so does one that starts a process while such threads
+# run (emu32probe spawn 4 6 fails, spawn 0 6 passes). This hits at random any suite whose
+# process runs threads (the worker's sender thread, log capture, gtest's thread watchers); the
+# cases below are the ones that failed every time.
 # - Start-menu links: saving one makes Wine start its menu helper while the worker's sender
 #   thread runs; every full install crashed there. KZ_LEAVE_OUT_LINKS makes the sample product
 #   keep its groups and drop the links (tests/worker/ProductFixture.h).
@@ -62,7 +66,7 @@ foreach(test ${kz_i686_tests})
     if(NOT timeout)
         set(timeout 300)
     endif()
-    math(EXPR timeout "${timeout} * 3")
+    math(EXPR timeout "${timeout} * 2")
     set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${KZ_I686_ENV})
     if(NOT test STREQUAL "worker_pack_roundtrip")

@@ -1,7 +1,9 @@
 // Shows the limits of the user-mode emulator that runs the i686 programs, without any of the
 // project's code (tools/emu32-probe runs it in both builds and compares).
 //
-// usage: emu32probe spawn THREADS RUNS   starts RUNS children one after another while THREADS
+// usage: emu32probe threads THREADS MS  THREADS threads keep waiting on fresh events for MS
+//                                        milliseconds; prints how many waits they made
+//        emu32probe spawn THREADS RUNS   starts RUNS children one after another while THREADS
 //                                        other threads keep waiting on fresh events; prints
 //                                        "N of RUNS children ran" and exits 0 when all did
 //        emu32probe fault                reads address 0 under a vectored handler and prints
@@ -18,25 +20,42 @@
 namespace {
 
 volatile LONG g_stop = 0;
+volatile LONG g_waits = 0;
 
-// Keeps its thread busy with the server: the state in which another thread starts a process.
+// Keeps its thread busy with the server, as a worker's sender or a log window's thread is.
 DWORD WINAPI BusyThread(void*)
 {
     while (!g_stop) {
         HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         WaitForSingleObject(event, 1);
         CloseHandle(event);
+        InterlockedIncrement(&g_waits);
     }
     return 0;
 }
 
-int Spawn(int threads, int runs)
+void StartBusyThreads(int threads)
 {
     for (int i = 0; i < threads; ++i) {
         HANDLE thread = CreateThread(nullptr, 0, BusyThread, nullptr, 0, nullptr);
         if (thread)
             CloseHandle(thread);
     }
+}
+
+int Threads(int threads, int milliseconds)
+{
+    StartBusyThreads(threads);
+    Sleep(milliseconds);
+    g_stop = 1;
+    Sleep(100);
+    std::printf("%d threads made %ld waits\n", threads, g_waits);
+    return 0;
+}
+
+int Spawn(int threads, int runs)
+{
+    StartBusyThreads(threads);
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     int ran = 0;
@@ -83,10 +102,12 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "child")
         return 7;
+    if (mode == "threads" && argc == 4)
+        return Threads(std::atoi(argv[2]), std::atoi(argv[3]));
     if (mode == "spawn" && argc == 4)
         return Spawn(std::atoi(argv[2]), std::atoi(argv[3]));
     if (mode == "fault")
         return Fault();
-    std::fprintf(stderr, "usage: emu32probe spawn THREADS RUNS | fault\n");
+    std::fprintf(stderr, "usage: emu32probe threads THREADS MS | spawn THREADS RUNS | fault\n");
     return 2;
 }
