@@ -175,7 +175,8 @@ TEST(RunProcessAndWait, EndsWithTheStillActiveCode)
     };
     const Case cases[] = {
         {"child ending with code 259", "exit=259", false, 20000},
-        {"real end of session", "sleep=3000 exit=1", true, 2500},
+        // The child outlives the bound by far: starting a process takes seconds under emulation.
+        {"real end of session", "sleep=10000 exit=1", true, 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -253,23 +253,24 @@ TEST(TopLevelWindows, FoundByPartOfTheTitle)
     EXPECT_EQ(FindWindowByTitle(""), ListTopLevelWindows().front());
 }
 
+// A window callback, not a lambda: on i686 Windows calls it with the stdcall convention.
+BOOL CALLBACK FindVisibleDialog(HWND hwnd, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    if (lstrcmpA(name, "#32770") == 0 && IsWindowVisible(hwnd)) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Drives the folder dialog of the calling thread from a helper thread.
 void DriveFolderDialog(DWORD thread, const char* select, std::atomic<bool>& done)
 {
     for (int i = 0; i < 500 && !done; ++i) {
         HWND dialog = nullptr;
-        EnumThreadWindows(
-            thread,
-            [](HWND hwnd, LPARAM found) {
-                char name[16] = {};
-                GetClassNameA(hwnd, name, sizeof(name));
-                if (lstrcmpA(name, "#32770") == 0 && IsWindowVisible(hwnd)) {
-                    *reinterpret_cast<HWND*>(found) = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&dialog));
+        EnumThreadWindows(thread, FindVisibleDialog, reinterpret_cast<LPARAM>(&dialog));
         if (dialog) {
             if (select) {
                 SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(select));

@@ -92,7 +92,8 @@ FrontEndResult RunFrontEnd(const FrontEndRun& run)
     std::string record = work / "record.txt";
     std::string output = work / "output.txt";
 
-    std::string command = QuoteArg(BinDir() + "frontend.exe") + " --quiet --out " + QuoteArg(record) + " --timeout " +
+    std::string command = QuoteArg(BinDir() + "frontend.exe") + " --quiet --worker " +
+                          QuoteArg(DeliverablesDir() + "Stagehand.exe") + " --out " + QuoteArg(record) + " --timeout " +
                           std::to_string(run.timeoutMs);
     if (!run.args.empty())
         command += " --args " + QuoteArg(run.args);

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the test front-end (frontend.exe beside the test) against the worker and reads back
-// what it recorded: every text the worker sent, the hidden window it found and the exit code.
+// Runs the test front-end (frontend.exe beside the test) against the worker under test
+// (DeliverablesDir()) and reads back what it recorded: every text the worker sent, the hidden
+// window it found and the exit code.
 
 #include <string>
 #include <vector>

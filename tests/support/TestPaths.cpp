@@ -13,6 +13,18 @@ std::string BinDir()
     return dir.substr(0, dir.find_last_of("\\/") + 1);
 }
 
+std::string DeliverablesDir()
+{
+    char path[MAX_PATH * 4];
+    const DWORD n = GetEnvironmentVariableA("KZ_DELIVERABLES", path, sizeof(path));
+    if (n == 0 || n >= sizeof(path))
+        return BinDir();
+    std::string dir(path, n);
+    if (dir.back() != '\\' && dir.back() != '/')
+        dir += '\\';
+    return dir;
+}
+
 ScratchDir::ScratchDir()
 {
     static std::atomic<unsigned> counter{0};

@@ -6,6 +6,10 @@
 // Folder of the running test executable, with a trailing backslash (all programs share it).
 std::string BinDir();
 
+// Folder of the Stagehand.exe and uninstall.exe under test, with a trailing backslash: the
+// one that KZ_DELIVERABLES names (the shipped, stripped programs), else BinDir().
+std::string DeliverablesDir();
+
 // A fresh, empty folder under the temporary folder, removed with its contents on destruction.
 class ScratchDir
 {

@@ -1,6 +1,7 @@
 // Install with the real worker through the test front-end, then remove with the installed
 // uninstall.exe driven by control ids: everything the record lists goes, the shared company
 // folder is counted down and stays, and the batch removes the uninstaller and the folders.
+// With KZ_DELIVERABLES the worker is the shipped one, and the uninstaller the one it carries.
 
 #include "core/GameExplorer.h"
 #include "tests/support/FrontEnd.h"
@@ -130,10 +131,28 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     const std::string dest = m_product.Destination();
     const std::string programs = ProgramsFolder(true);
     const std::string group = programs + "KZTest Maker\\Title\\";
-    ASSERT_TRUE(PathExists(group + "Play.lnk"));
-    ASSERT_TRUE(PathExists(dest + "uninstall.exe"));
-    ASSERT_NE(FileBytes(dest + "deinst.log").find("\r\nGE " + std::string(SampleProduct::kGameGuid) + "\r\n"),
-              std::string::npos);
+    ASSERT_EQ(PathExists(group + "Play.lnk"), m_product.HasLinks());
+    ASSERT_EQ(FileBytes(dest + "uninstall.exe"), FileBytes(DeliverablesDir() + "uninstall.exe"));
+    EXPECT_EQ(FileBytes(dest + "deinst.log"), m_product.ExpectedRecord());
+
+    // The keys live in the worker's own registry view only: a 32-bit worker on 64-bit Windows
+    // writes below WOW6432Node, and its uninstaller has to find them there.
+    const REGSAM view = RegistryViewOf(DeliverablesDir() + "Stagehand.exe");
+    ASSERT_NE(view, 0u);
+    EXPECT_EQ(RegValues(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle"), view),
+              (std::map<std::string, RegValue>{{"DisplayName", {REG_SZ, "Maker Title"}},
+                                               {"UninstallString", {REG_SZ, "\"" + dest + "uninstall.exe\""}}}));
+    EXPECT_EQ(RegValues(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2"), view),
+              (std::map<std::string, RegValue>{{"DisplayName", {REG_SZ, "Maker Title Tools"}},
+                                               {"UninstallString", {REG_SZ, "\"" + dest + "uninstall.exe\" /tools"}}}));
+    std::map<std::string, RegValue> counts = RegValues(HKEY_LOCAL_MACHINE, CountKey(), view);
+    for (const std::string& folder : m_product.CreatedFolders(programs)) {
+        const bool shared = folder == m_dir / "dest" || folder == m_dir / "dest\\Maker";
+        EXPECT_EQ(counts["PathReference" + folder], (RegValue{REG_SZ, shared ? "2" : "1"})) << folder;
+    }
+    const std::vector<std::string> keys = {UninstallKey("KZTestTitle"), UninstallKey("KZTestTitle2"), CountKey()};
+    for (const std::string& key : keys)
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, key, OtherRegistryView(view))) << key;
     // Whether gameux under this Wine keeps an entry is the worker's business; when there is
     // one, the uninstaller must remove it.
     const bool gameEntry = GameEntriesPresent() > 0;
@@ -162,14 +181,16 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     EXPECT_FALSE(PathExists(dest + "deinst.log"));
     EXPECT_FALSE(PathExists(group + "Play.lnk"));
     EXPECT_FALSE(PathExists(group + "Extras\\Settings.lnk"));
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle")));
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2")));
+    for (const REGSAM inView : {view, OtherRegistryView(view)}) {
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle"), inView));
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2"), inView));
+    }
     EXPECT_EQ(IniValue("system.ini", "BOOT", "SCRNSAVE.EXE"), "");
     EXPECT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "");
     if (gameEntry) {
         EXPECT_EQ(GameEntriesPresent(), 0u);
     }
-    std::map<std::string, RegValue> counts = RegValues(HKEY_LOCAL_MACHINE, CountKey());
+    counts = RegValues(HKEY_LOCAL_MACHINE, CountKey(), view);
     EXPECT_EQ(counts["PathReference" + m_dir / "dest"], (RegValue{REG_SZ, "1"}));
     EXPECT_EQ(counts["PathReference" + m_dir / "dest\\Maker"], (RegValue{REG_SZ, "1"}));
     EXPECT_EQ(counts.count("PathReference" + dest.substr(0, dest.size() - 1)), 0u);
@@ -203,7 +224,9 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     };
     EXPECT_LT(at(dest + "data\\levels"), at(dest + "data"));
     EXPECT_LT(at(dest + "data"), at(dest.substr(0, dest.size() - 1)));
-    EXPECT_LT(at(group + "Extras"), at(programs + "KZTest Maker"));
+    if (m_product.HasLinks()) {
+        EXPECT_LT(at(group + "Extras"), at(programs + "KZTest Maker"));
+    }
 
     // Done: the uninstaller ends and its batch cleans up after it.
     Click(frame, IDOK);

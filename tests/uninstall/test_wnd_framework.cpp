@@ -297,7 +297,7 @@ TEST(WndMap, PlantedMappingIsNeverTrusted)
 {
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    const uintptr_t bogus = 0x4141414141;
+    const uintptr_t bogus = UINTPTR_MAX / 0xFF * 0x41; // 0x41 in every byte, for both widths
     char value[32];
     snprintf(value, sizeof(value), "%" PRIuPTR, bogus);
     SetEnvironmentVariableA("KZ_PLANTED_MAP", value);

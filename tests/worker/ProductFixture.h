@@ -68,7 +68,7 @@ inline std::string WindowsDir()
 // A product with subfolders, an empty file, a screensaver, a single file redirected by
 // FilesForAppFolder and a plain one; the full one adds two program groups with links, an
 // all-users install, a Game Explorer entry and a second uninstall entry. Laid out below
-// one scratch folder:
+// one scratch folder (KZ_LEAVE_OUT_LINKS leaves the groups and links out, see tests/i686.cmake):
 //   setup\      SetupRunPath: the single files, the archive and the setup info
 //   dest\Maker\Title\   DestinationPath (not there before the install)
 //   appdata\    WindowsAppDataForInvokingUser, target of the redirect
@@ -82,8 +82,8 @@ public:
     static constexpr const char* kGameGuid = "{0B6E1A5D-2F7C-334B-9E41-2A6F0C8D9B17}";
 
     explicit SampleProduct(const std::string& root, bool full = false)
-        : m_root(root), m_full(full), m_setup(root + "setup\\"), m_destination(root + "dest\\Maker\\Title\\"),
-          m_appData(root + "appdata\\")
+        : m_root(root), m_full(full), m_links(full && !LinksLeftOut()), m_setup(root + "setup\\"),
+          m_destination(root + "dest\\Maker\\Title\\"), m_appData(root + "appdata\\")
     {
         m_entries = {
             {"game.exe", RandomBytes(40000, 1)},
@@ -111,12 +111,17 @@ public:
         if (!full)
             return;
         ReadBytes(BinDir() + "testgame.exe", m_singleFiles["testgame.exe"]);
+        if (m_links) {
+            for (const char* line : {
+                     "CreateProgramGroup KZTest Maker\\Title",
+                     "CreateProgramGroup KZTest Maker\\<AN>\\Extras",
+                     "CreateProgramLink KZTest Maker\\<AN>\\Play,game.exe,-window -fast",
+                     "CreateProgramLink KZTest Maker\\<AN>\\Extras\\Settings,setup.ini,/edit",
+                 })
+                m_lines.push_back(line);
+        }
         for (const char* line : {
                  "InstallForAllUsers 1",
-                 "CreateProgramGroup KZTest Maker\\Title",
-                 "CreateProgramGroup KZTest Maker\\<AN>\\Extras",
-                 "CreateProgramLink KZTest Maker\\<AN>\\Play,game.exe,-window -fast",
-                 "CreateProgramLink KZTest Maker\\<AN>\\Extras\\Settings,setup.ini,/edit",
                  "FileToCopy testgame.exe",
                  "CreateGameExplorerEntry 1",
                  "GameExplorerExecutable <DP>testgame.exe",
@@ -175,6 +180,26 @@ public:
                m_appData + "Maker\\manual.pdf\r\nNC setup.ini\r\n" + (m_full ? "NC testgame.exe\r\n" : "");
     }
 
+    // The whole record of a successful install.
+    std::string ExpectedRecord() const
+    {
+        const std::string programs = ProgramsFolder(true);
+        std::string record = ExpectedRecordStart() + "IS\r\n";
+        if (m_full) {
+            record += "GE " + std::string(kGameGuid) + "\r\n";
+        }
+        if (m_links) {
+            record += "NC " + programs + "KZTest Maker\\Title\\Play.lnk\r\n";
+            record += "NC " + programs + "KZTest Maker\\Title\\Extras\\Settings.lnk\r\n";
+        }
+        record += "RK KZTestTitle\r\n";
+        if (m_full)
+            record += "RK KZTestTitle2\r\n";
+        for (const std::string& folder : CreatedFolders(programs))
+            record += "SD " + folder + "\r\n";
+        return record;
+    }
+
     // The folders the install creates, each of which gets a reference count.
     std::set<std::string> CreatedFolders(const std::string& programs) const
     {
@@ -182,7 +207,7 @@ public:
         std::set<std::string> folders = {
             m_root + "appdata", m_root + "appdata\\Maker", m_root + "dest", m_root + "dest\\Maker", title,
             title + "\\data",   title + "\\data\\levels"};
-        if (m_full) {
+        if (m_links) {
             folders.insert(programs + "KZTest Maker");
             folders.insert(programs + "KZTest Maker\\Title");
             folders.insert(programs + "KZTest Maker\\Title\\Extras");
@@ -214,6 +239,10 @@ public:
 
     void RemoveScreenSaver() const { DeleteFileA((WindowsDir() + kScreenSaver).c_str()); }
 
+    // Whether the product has its program groups and links.
+    bool HasLinks() const { return m_links; }
+    static bool LinksLeftOut() { return GetEnvironmentVariableA("KZ_LEAVE_OUT_LINKS", nullptr, 0) != 0; }
+
     std::string Root() const { return m_root; }
     std::string SetupDir() const { return m_setup; }
     std::string Destination() const { return m_destination; }
@@ -226,6 +255,7 @@ public:
 private:
     std::string m_root;
     bool m_full;
+    bool m_links;
     std::string m_setup;
     std::string m_destination;
     std::string m_appData;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,12 +38,13 @@ inline std::ostream& operator<<(std::ostream& os, const RegValue& v)
     return os << "{type " << v.type << ", \"" << v.data << "\"}";
 }
 
-// Every value of the key by name; empty when the key is missing.
-inline std::map<std::string, RegValue> RegValues(HKEY root, const std::string& subkey)
+// Every value of the key by name; empty when the key is missing. `view` may name a registry
+// view (KEY_WOW64_32KEY, KEY_WOW64_64KEY); 0 reads the caller's own.
+inline std::map<std::string, RegValue> RegValues(HKEY root, const std::string& subkey, REGSAM view = 0)
 {
     std::map<std::string, RegValue> values;
     HKEY key;
-    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
         return values;
     for (DWORD i = 0;; ++i) {
         char name[16384];
@@ -61,13 +64,35 @@ inline std::map<std::string, RegValue> RegValues(HKEY root, const std::string& s
     return values;
 }
 
-inline bool RegKeyExists(HKEY root, const std::string& subkey)
+inline bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view = 0)
 {
     HKEY key;
-    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
+}
+
+// The registry view a program's HKLM\SOFTWARE keys land in, from the machine field of its
+// PE header: a 32-bit program on 64-bit Windows is redirected to the 32-bit view
+// (WOW6432Node), a 64-bit one writes the 64-bit view.
+inline REGSAM RegistryViewOf(const std::string& exe)
+{
+    std::string bytes;
+    if (!ReadBytes(exe, bytes) || bytes.size() < 0x40)
+        return 0;
+    uint32_t peOffset = 0;
+    memcpy(&peOffset, bytes.data() + 0x3C, sizeof(peOffset));
+    uint16_t machine = 0;
+    if (bytes.size() < size_t{peOffset} + 6 || bytes.compare(peOffset, 4, std::string("PE\0\0", 4)) != 0)
+        return 0;
+    memcpy(&machine, bytes.data() + peOffset + 4, sizeof(machine));
+    return machine == IMAGE_FILE_MACHINE_I386 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+}
+
+inline REGSAM OtherRegistryView(REGSAM view)
+{
+    return view == KEY_WOW64_32KEY ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 }
 
 inline void RegRemoveTree(HKEY root, const std::string& subkey)

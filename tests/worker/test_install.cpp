@@ -84,23 +84,6 @@ protected:
         RegRemoveTree(HKEY_LOCAL_MACHINE, UninstallKey("KZTestOther"));
     }
 
-    std::string ExpectedRecord(SampleProduct& product, bool full)
-    {
-        std::string programs = ProgramsFolder(true);
-        std::string record = product.ExpectedRecordStart() + "IS\r\n";
-        if (full) {
-            record += "GE " + std::string(SampleProduct::kGameGuid) + "\r\n";
-            record += "NC " + programs + "KZTest Maker\\Title\\Play.lnk\r\n";
-            record += "NC " + programs + "KZTest Maker\\Title\\Extras\\Settings.lnk\r\n";
-        }
-        record += "RK KZTestTitle\r\n";
-        if (full)
-            record += "RK KZTestTitle2\r\n";
-        for (const std::string& folder : product.CreatedFolders(programs))
-            record += "SD " + folder + "\r\n";
-        return record;
-    }
-
     ScratchDir m_dir;
     SampleProduct m_product;
     SampleProduct m_full;
@@ -120,7 +103,7 @@ TEST_F(InstallTest, SampleProductInstallsExactly)
         SCOPED_TRACE(file.first);
         EXPECT_EQ(FileBytes(file.first), file.second);
     }
-    EXPECT_EQ(FileBytes(m_product.Destination() + "deinst.log"), ExpectedRecord(m_product, false));
+    EXPECT_EQ(FileBytes(m_product.Destination() + "deinst.log"), m_product.ExpectedRecord());
     EXPECT_FALSE(PathExists(m_product.SetupInfoPath()));
     EXPECT_FALSE(PathExists(m_product.ArchivePath()));
 }
@@ -140,9 +123,9 @@ TEST_F(InstallTest, FullProductReachesEveryPartOfTheSystem)
         SCOPED_TRACE(file.first);
         EXPECT_EQ(FileBytes(file.first), file.second);
     }
-    EXPECT_EQ(FileBytes(dest + "deinst.log"), ExpectedRecord(m_full, true));
+    EXPECT_EQ(FileBytes(dest + "deinst.log"), m_full.ExpectedRecord());
     EXPECT_EQ(FileBytes(dest + "deinst.ver"), "1.0.3\r\n");
-    EXPECT_EQ(FileBytes(dest + "uninstall.exe"), FileBytes(BinDir() + "uninstall.exe"));
+    EXPECT_EQ(FileBytes(dest + "uninstall.exe"), FileBytes(DeliverablesDir() + "uninstall.exe"));
 
     // Links of the all-users Programs folder, with arguments and working folder.
     const std::string group = ProgramsFolder(true) + "KZTest Maker\\Title\\";
