@@ -221,16 +221,22 @@ TEST(PackedDIBTest, RoundTripKeepsPixelsAndPaletteAndReadsViewsByPitch)
     }
 }
 
+// The eight corner colours of the RGB cube, each row shifted by three columns.
+void PaintEightColours(DibCanvas& canvas)
+{
+    const uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x)
+            canvas.pixels[y * canvas.width + x] = colours[(x + 3 * y) % 8];
+}
+
 // Pixels drawn by GDI, read back with GetDIBits in several layouts.
 TEST(PackedDIBTest, DIBsFromGetDIBitsConvertToTheSamePixels)
 {
     const int w = 7, h = 3;
     DibCanvas canvas(w, h);
     ASSERT_NE(canvas.pixels, nullptr);
-    const uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            canvas.pixels[y * w + x] = colours[(x + 3 * y) % 8];
+    PaintEightColours(canvas);
 
     // GDI hands out 5-6-5 masks for a bitmap that is itself 5-6-5.
     struct
@@ -559,10 +565,7 @@ TEST(PackedDIBTest, DIBsThatGDIWritesWithEveryHeaderKindReadBackPixelForPixel)
     const int w = 7, h = 3;
     DibCanvas canvas(w, h);
     ASSERT_NE(canvas.pixels, nullptr);
-    const uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            canvas.pixels[y * w + x] = colours[(x + 3 * y) % 8];
+    PaintEightColours(canvas);
     for (DWORD headerSize : {sizeof(BITMAPINFOHEADER), sizeof(BITMAPV4HEADER), sizeof(BITMAPV5HEADER)}) {
         for (WORD bits : {4, 8, 16}) {
             const bool indexed = bits <= 8;
