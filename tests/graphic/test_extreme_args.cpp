@@ -57,8 +57,10 @@ struct Target
     }
 };
 
+#if defined(__SIZEOF_INT128__)
 // The midpoint ellipse walk exactly as the formulas give it, 128-bit, for radii whose walk
-// is short enough to run (a few million steps); only points inside clip are kept.
+// is short enough to run (a few million steps); only points inside clip are kept. The i686
+// compiler has no 128-bit integer, so there the model and its cases are left out.
 std::vector<std::pair<int64_t, int64_t>> WalkModel(int64_t cx, int64_t cy, int64_t rx, int64_t ry, const M::Clip& clip,
                                                    bool fill)
 {
@@ -107,6 +109,7 @@ std::vector<std::pair<int64_t, int64_t>> WalkModel(int64_t cx, int64_t cy, int64
     }
     return out;
 }
+#endif
 
 Shape ShapeOf(const std::vector<std::pair<int64_t, int64_t>>& points)
 {
@@ -266,6 +269,7 @@ TEST(ExtremeDescriptor, EllipsesOfAnyRadiusDrawTheirVisiblePart)
 {
     // Radii of millions (the 64-bit error terms of the walk overflowed from about 1.66
     // million) against the walk itself; placed so that the curve crosses the clip.
+#if defined(__SIZEOF_INT128__)
     struct WalkCase
     {
         int32_t cx, cy, rx, ry;
@@ -294,6 +298,7 @@ TEST(ExtremeDescriptor, EllipsesOfAnyRadiusDrawTheirVisiblePart)
                 [&](ContextDescriptor& cd) { cd.Circle(c.cx, c.cy, -c.rx, 0xFFFFFF); }, "Circle " + what));
         }
     }
+#endif
     // Radii near 2^31: within half a pixel of its end a circle that large is a straight
     // run for 46,000 rows, so the visible part is known without the walk.
     struct Case
