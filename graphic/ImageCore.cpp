@@ -37,29 +37,6 @@ bool IsImageDepth(uint32_t depth)
     return PitchFor(1, depth) != 0;
 }
 
-// The five direct depths address whole bytes; the others have no pixel access.
-template <class Fn>
-bool WithStore(uint8_t depth, Fn fn)
-{
-    switch (depth) {
-    case 8:
-        fn(Word8());
-        return true;
-    case 15:
-    case 16:
-        fn(Word16());
-        return true;
-    case 24:
-        fn(Word24());
-        return true;
-    case 32:
-        fn(Word32());
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 Image::Image() = default;
@@ -180,7 +157,7 @@ uint32_t Image::GetDataSize() const
 uint32_t Image::GetFaktor(uint8_t depth)
 {
     uint32_t bytes = 0;
-    if (!WithStore(depth, [&](auto store) { bytes = decltype(store)::Bytes; }))
+    if (!WithWordStore(depth, [&](auto store) { bytes = decltype(store)::Bytes; }))
         LogMessage("Fehler: Image.GetFaktor Unsupported Format %u.", depth);
     return bytes;
 }
@@ -191,7 +168,7 @@ uint32_t Image::GetPixel(uint32_t x, uint32_t y) const
         return 0;
     uint32_t value = 0;
     const size_t index = x + static_cast<size_t>(y) * m_width;
-    if (!WithStore(m_depth, [&](auto store) { value = store.Load(m_pData + index * store.Bytes); }))
+    if (!WithWordStore(m_depth, [&](auto store) { value = store.Load(m_pData + index * store.Bytes); }))
         LogMessage("Fehler: Image.GetPixel Unsupported Format %lu.", static_cast<unsigned long>(m_depth));
     return value;
 }
@@ -201,7 +178,7 @@ void Image::SetPixel(uint32_t x, uint32_t y, uint32_t value)
     if (x >= m_width || y >= m_height)
         return;
     const size_t index = x + static_cast<size_t>(y) * m_width;
-    if (!WithStore(m_depth, [&](auto store) { store.Store(m_pData + index * store.Bytes, value); }))
+    if (!WithWordStore(m_depth, [&](auto store) { store.Store(m_pData + index * store.Bytes, value); }))
         LogMessage("Fehler: Image.GetPixel Unsupported Format %lu.", static_cast<unsigned long>(m_depth));
 }
 
