@@ -2,6 +2,7 @@
 
 #include "graphic/ColorWords.h"
 #include "graphic/DescriptorStretch.h"
+#include "graphic/MaskFits.h"
 #include "graphic/PixelTraits.h"
 
 namespace KZ::Graphic {
@@ -20,12 +21,6 @@ void BlendThirtyTwo(uint8_t* d, const uint8_t* s, uint32_t u)
         for (int i = 0; i < 3; ++i)
             d[i] = static_cast<uint8_t>((u * s[i] + (32 - u) * d[i]) >> 5);
     }
-}
-
-bool MaskFits(const ContextDescriptor& source, const ContextDescriptor* mask)
-{
-    return mask != nullptr && mask->GetDepth() == 8 && mask->GetData() != nullptr &&
-           mask->GetWidth() == source.GetWidth() && mask->GetHeight() == source.GetHeight();
 }
 
 } // namespace
