@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "graphic/Palette.h"
+#include "graphic/PixelFormat.h"
 #include "graphic/PixelTraits.h"
 
 #include <algorithm>
@@ -13,23 +14,7 @@ namespace {
 
 uint64_t PitchFor(uint32_t width, uint32_t depth)
 {
-    switch (depth) {
-    case 1:
-    case 2:
-    case 4:
-        return (static_cast<uint64_t>(width) * depth + 7) / 8;
-    case 8:
-        return width;
-    case 15:
-    case 16:
-        return 2ull * width;
-    case 24:
-        return 3ull * width;
-    case 32:
-        return 4ull * width;
-    default:
-        return 0;
-    }
+    return RowBytesOfBits<uint64_t>(width, static_cast<uint64_t>(DepthBits(static_cast<int32_t>(depth))));
 }
 
 bool IsImageDepth(uint32_t depth)

@@ -76,7 +76,7 @@ DIBHeader ReadTrustedHeader(const void* header)
 // to 32 bits, so stride times a 31-bit height fits 64 unsigned bits.
 uint64_t DIBStride(uint32_t bitCount, uint32_t width)
 {
-    return ((uint64_t(bitCount) * width + 31) >> 5) << 2;
+    return WordAlignedRowBytes(RowBytesOfBits<uint64_t>(width, bitCount));
 }
 
 // The bit counts a DIB can have map as depths do, but for 16: those DIBs hold 5-5-5 words.
