@@ -3,6 +3,7 @@
 #include "graphic/GFXPage.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
 #include "graphic/PixelFormat.h"
 #include "graphic/PixelTraits.h"
 
@@ -165,9 +166,9 @@ uint32_t GFXPage::MakeColor8(uint8_t red, uint8_t green, uint8_t blue, uint8_t a
     const uint32_t r = red, g = green, b = blue;
     switch (m_depth) {
     case 15:
-        return ((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3);
+        return PackRGB555(r << 16 | g << 8 | b);
     case 16:
-        return ((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3);
+        return PackRGB565(r << 16 | g << 8 | b);
     default:
         return MakeColor(red, green, blue, alpha);
     }
@@ -177,9 +178,9 @@ uint32_t GFXPage::MapColor(uint32_t colour) const
 {
     switch (m_depth) {
     case 15:
-        return ((colour & 0xF80000) >> 9) + ((colour & 0xF800) >> 6) + ((colour & 0xF8) >> 3);
+        return PackRGB555(colour);
     case 16:
-        return ((colour & 0xF80000) >> 8) + ((colour & 0xFC00) >> 5) + ((colour & 0xF8) >> 3);
+        return PackRGB565(colour);
     case 24:
     case 32:
         return colour;

@@ -1,6 +1,7 @@
 #include "graphic/Image.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
 #include "graphic/Palette.h"
 #include "graphic/PixelFormat.h"
 #include "graphic/PixelTraits.h"
@@ -171,10 +172,10 @@ void Image::SetColorKey(uint32_t rgb)
 {
     switch (m_depth) {
     case 15:
-        m_colorKey = ((rgb & 0xF80000) >> 9) + ((rgb & 0xF800) >> 6) + ((rgb & 0xF8) >> 3);
+        m_colorKey = PackRGB555(rgb);
         break;
     case 16:
-        m_colorKey = ((rgb & 0xF80000) >> 8) + ((rgb & 0xFC00) >> 5) + ((rgb & 0xF8) >> 3);
+        m_colorKey = PackRGB565(rgb);
         break;
     case 1:
     case 2:

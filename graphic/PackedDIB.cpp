@@ -1,6 +1,7 @@
 #include "graphic/PackedDIB.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
 #include "graphic/ImageDataAccess.h"
 #include "graphic/PixelFormat.h"
 
@@ -159,7 +160,7 @@ void CopyRows(const DIBLayout& dib, ImageData& image)
         }
         for (int32_t x = 0; x < dib.width; ++x) {
             const uint32_t p = Load16(src + 2 * x);
-            Store16(dst + 2 * x, (p & 0xF800) >> 1 | (p & 0x7C0) >> 1 | (p & 0x1F));
+            Store16(dst + 2 * x, Repack565To555(p));
         }
     }
 }
