@@ -15,7 +15,7 @@ struct WordCase
     uint32_t in, out;
 };
 
-TEST(ColorWordsTest, WideningAndSpreadingOf16BitWords)
+TEST(ColorWordsTest, WideningSpreadingAndPackingOf16BitWords)
 {
     const WordCase cases[] = {
         {"555 white", RGB555ToRGB, 0x7FFF, 0x00FFFFFF},
@@ -33,14 +33,6 @@ TEST(ColorWordsTest, WideningAndSpreadingOf16BitWords)
         {"spread 565 all", Spread565, 0xFFFF, 0x01F07C1F},
         {"spread 565 green low bit lost", Spread565, 0x0020, 0x00000000},
         {"spread 565 green", Spread565, 0x07C0, 0x00007C00},
-    };
-    for (const WordCase& c : cases)
-        EXPECT_EQ(c.fn(c.in), c.out) << c.name;
-}
-
-TEST(ColorWordsTest, PackingAndRepackingOf16BitWords)
-{
-    const WordCase cases[] = {
         {"pack 555 top bits of each channel", PackRGB555, 0x00F80808, 0x7C21},
         {"pack 555 low bits and top byte lost", PackRGB555, 0xFF070707, 0x0000},
         {"pack 565 green keeps six bits", PackRGB565, 0x0000FC00, 0x07E0},
