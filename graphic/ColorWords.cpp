@@ -48,16 +48,6 @@ uint32_t MixColors(uint32_t a, uint32_t b, int percent)
     });
 }
 
-uint32_t Spread555(uint32_t word)
-{
-    return ((word & 0x7C00) << 10) + ((word & 0x3E0) << 5) + (word & 0x1F);
-}
-
-uint32_t Spread565(uint32_t word)
-{
-    return ((word & 0xF800) << 9) + ((word & 0x7C0) << 4) + (word & 0x1F);
-}
-
 uint32_t RGB555ToRGB(uint32_t word)
 {
     uint32_t r = ((word >> 10) & 0x1F) * 255 / 31;

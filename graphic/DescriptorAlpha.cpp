@@ -3,19 +3,9 @@
 
 #include "graphic/ColorWords.h"
 #include "graphic/DescriptorAlphaRoutines.h"
+#include "graphic/MaskFits.h"
 
 namespace KZ::Graphic {
-
-namespace {
-
-// A mask that can stand beside the source: 8 bits, of the source's size, with pixels.
-bool MaskFits(const ContextDescriptor& source, const ContextDescriptor* mask)
-{
-    return mask != nullptr && mask->GetDepth() == 8 && mask->GetWidth() == source.GetWidth() &&
-           mask->GetHeight() == source.GetHeight() && mask->GetData() != nullptr;
-}
-
-} // namespace
 
 void ContextDescriptor::CopyAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
                                       ContextDescriptor* dst)

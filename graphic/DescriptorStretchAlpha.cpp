@@ -1,34 +1,11 @@
 // The per-depth stretches with per-pixel alpha from an 8-bit mask, on the 0..32 scale.
 
-#include "graphic/ColorWords.h"
+#include "graphic/BlendThirtyTwo.h"
 #include "graphic/DescriptorStretch.h"
+#include "graphic/MaskFits.h"
 #include "graphic/PixelTraits.h"
 
 namespace KZ::Graphic {
-
-namespace {
-
-// (u x s + (32 - u) x d) >> 5 per channel: 15-bit words blend all three channels at once
-// in the spread form, wider pixels byte by byte (a 32-bit top byte stays).
-template <class Px>
-void BlendThirtyTwo(uint8_t* d, const uint8_t* s, uint32_t u)
-{
-    if constexpr (Px::Bytes == 2) {
-        const uint32_t r = Spread555(Px::Load(s)) * u + Spread555(Px::Load(d)) * (32 - u);
-        Px::Store(d, ((r & 0x3E000000) >> 15) + ((r & 0xF8000) >> 10) + ((r & 0x3E0) >> 5));
-    } else {
-        for (int i = 0; i < 3; ++i)
-            d[i] = static_cast<uint8_t>((u * s[i] + (32 - u) * d[i]) >> 5);
-    }
-}
-
-bool MaskFits(const ContextDescriptor& source, const ContextDescriptor* mask)
-{
-    return mask != nullptr && mask->GetDepth() == 8 && mask->GetData() != nullptr &&
-           mask->GetWidth() == source.GetWidth() && mask->GetHeight() == source.GetHeight();
-}
-
-} // namespace
 
 template <class Px>
 void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
@@ -53,8 +30,10 @@ void StretchRoutines<Px>::StretchAlphaChannel(ContextDescriptor& self, int32_t s
         return;
     WalkStretch(self, walk, [&](int32_t x, int32_t y, int32_t ix, int32_t iy) {
         const int32_t u = mask->RowAt(iy)[ix] * alpha / 255;
-        if (u != 0)
-            BlendThirtyTwo<Px>(d->RowAt(y) + x * Px::Bytes, self.RowAt(iy) + ix * Px::Bytes, static_cast<uint32_t>(u));
+        if (u == 0)
+            return;
+        uint8_t* t = d->RowAt(y) + x * Px::Bytes;
+        Px::Store(t, BlendThirtyTwo<Px>(Px::Load(self.RowAt(iy) + ix * Px::Bytes), Px::Load(t), uint32_t(u)));
     });
 }
 

@@ -3,6 +3,9 @@
 #include "graphic/GFXPage.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
+#include "graphic/PixelFormat.h"
+#include "graphic/PixelTraits.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,37 +35,13 @@ void GFXPage::SetPalette(Palette*) {}
 
 void GFXPage::GetPalette(Palette*) {}
 
-namespace {
-
-// Row size in bytes for the depth before rounding up to whole 32-bit words, in 64 bits
-// (4 x a 32-bit width does not fit 32); -1 for a depth without pixels of its own.
-int64_t RowBytes(int64_t width, int32_t depth)
-{
-    switch (depth) {
-    case 1:
-        return (width + 7) / 8;
-    case 4:
-        return (width + 1) / 2;
-    case 8:
-        return width;
-    case 15:
-    case 16:
-        return width * 2;
-    case 24:
-        return width * 3;
-    case 32:
-        return width * 4;
-    default:
-        return -1;
-    }
-}
-
-} // namespace
-
 bool GFXPage::SetGeometry(HWND window, int32_t width, int32_t height, int32_t depth)
 {
-    const int64_t row = RowBytes(width, depth);
-    const int64_t pitch = (row + 3) & ~int64_t{3};
+    // In 64 bits: 4 x a 32-bit width does not fit 32. Depths without pixels of their own
+    // and negative widths have no row.
+    const bool hasRow = width >= 0 && HasStore(depth);
+    const int64_t row = hasRow ? RowBytesOfBits<int64_t>(width, DepthBits(depth)) : -1;
+    const int64_t pitch = WordAlignedRowBytes(row);
     if (pitch > INT32_MAX) {
         LogMessage("GFXPage::SetGeometry unsupported size %d x %d at %d bits", width, height, depth);
         return false;
@@ -187,9 +166,9 @@ uint32_t GFXPage::MakeColor8(uint8_t red, uint8_t green, uint8_t blue, uint8_t a
     const uint32_t r = red, g = green, b = blue;
     switch (m_depth) {
     case 15:
-        return ((r >> 3) << 10) + ((g >> 3) << 5) + (b >> 3);
+        return PackRGB555(r << 16 | g << 8 | b);
     case 16:
-        return ((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3);
+        return PackRGB565(r << 16 | g << 8 | b);
     default:
         return MakeColor(red, green, blue, alpha);
     }
@@ -199,9 +178,9 @@ uint32_t GFXPage::MapColor(uint32_t colour) const
 {
     switch (m_depth) {
     case 15:
-        return ((colour & 0xF80000) >> 9) + ((colour & 0xF800) >> 6) + ((colour & 0xF8) >> 3);
+        return PackRGB555(colour);
     case 16:
-        return ((colour & 0xF80000) >> 8) + ((colour & 0xFC00) >> 5) + ((colour & 0xF8) >> 3);
+        return PackRGB565(colour);
     case 24:
     case 32:
         return colour;

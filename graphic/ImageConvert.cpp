@@ -25,14 +25,6 @@ uint32_t Pack(uint32_t r, uint32_t g, uint32_t b)
 {
     return r << 16 | g << 8 | b;
 }
-uint32_t To555(uint32_t rgb)
-{
-    return (rgb >> 19 & 0x1F) << 10 | (rgb >> 11 & 0x1F) << 5 | (rgb >> 3 & 0x1F);
-}
-uint32_t To565(uint32_t rgb)
-{
-    return (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F);
-}
 
 // Source values as 0x00RRGGBB, each by the source depth's rule.
 template <int From>
@@ -52,9 +44,9 @@ template <int To>
 uint32_t FromRGB(uint32_t rgb)
 {
     if constexpr (To == 15)
-        return To555(rgb);
+        return PackRGB555(rgb);
     else if constexpr (To == 16)
-        return To565(rgb);
+        return PackRGB565(rgb);
     else
         return rgb; // 24 and 32: bytes blue, green, red (and 0)
 }
@@ -63,7 +55,7 @@ template <int From, int To>
 uint32_t MapValue(uint32_t v, const ColorTable& table)
 {
     if constexpr (From == 15 && To == 16) // green widened as (g x 63 + 15) / 31
-        return (v & 0x7C00) << 1 | ((v >> 5 & 0x1F) * 63 + 15) / 31 << 5 | (v & 0x1F);
+        return Repack555To565(v);
     else
         return FromRGB<To>(ToRGB<From>(v, table));
 }

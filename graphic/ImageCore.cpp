@@ -1,7 +1,9 @@
 #include "graphic/Image.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
 #include "graphic/Palette.h"
+#include "graphic/PixelFormat.h"
 #include "graphic/PixelTraits.h"
 
 #include <algorithm>
@@ -13,51 +15,12 @@ namespace {
 
 uint64_t PitchFor(uint32_t width, uint32_t depth)
 {
-    switch (depth) {
-    case 1:
-    case 2:
-    case 4:
-        return (static_cast<uint64_t>(width) * depth + 7) / 8;
-    case 8:
-        return width;
-    case 15:
-    case 16:
-        return 2ull * width;
-    case 24:
-        return 3ull * width;
-    case 32:
-        return 4ull * width;
-    default:
-        return 0;
-    }
+    return RowBytesOfBits<uint64_t>(width, static_cast<uint64_t>(DepthBits(static_cast<int32_t>(depth))));
 }
 
 bool IsImageDepth(uint32_t depth)
 {
     return PitchFor(1, depth) != 0;
-}
-
-// The five direct depths address whole bytes; the others have no pixel access.
-template <class Fn>
-bool WithStore(uint8_t depth, Fn fn)
-{
-    switch (depth) {
-    case 8:
-        fn(Word8());
-        return true;
-    case 15:
-    case 16:
-        fn(Word16());
-        return true;
-    case 24:
-        fn(Word24());
-        return true;
-    case 32:
-        fn(Word32());
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -180,7 +143,7 @@ uint32_t Image::GetDataSize() const
 uint32_t Image::GetFaktor(uint8_t depth)
 {
     uint32_t bytes = 0;
-    if (!WithStore(depth, [&](auto store) { bytes = decltype(store)::Bytes; }))
+    if (!WithWordStore(depth, [&](auto store) { bytes = decltype(store)::Bytes; }))
         LogMessage("Fehler: Image.GetFaktor Unsupported Format %u.", depth);
     return bytes;
 }
@@ -191,7 +154,7 @@ uint32_t Image::GetPixel(uint32_t x, uint32_t y) const
         return 0;
     uint32_t value = 0;
     const size_t index = x + static_cast<size_t>(y) * m_width;
-    if (!WithStore(m_depth, [&](auto store) { value = store.Load(m_pData + index * store.Bytes); }))
+    if (!WithWordStore(m_depth, [&](auto store) { value = store.Load(m_pData + index * store.Bytes); }))
         LogMessage("Fehler: Image.GetPixel Unsupported Format %lu.", static_cast<unsigned long>(m_depth));
     return value;
 }
@@ -201,7 +164,7 @@ void Image::SetPixel(uint32_t x, uint32_t y, uint32_t value)
     if (x >= m_width || y >= m_height)
         return;
     const size_t index = x + static_cast<size_t>(y) * m_width;
-    if (!WithStore(m_depth, [&](auto store) { store.Store(m_pData + index * store.Bytes, value); }))
+    if (!WithWordStore(m_depth, [&](auto store) { store.Store(m_pData + index * store.Bytes, value); }))
         LogMessage("Fehler: Image.GetPixel Unsupported Format %lu.", static_cast<unsigned long>(m_depth));
 }
 
@@ -209,10 +172,10 @@ void Image::SetColorKey(uint32_t rgb)
 {
     switch (m_depth) {
     case 15:
-        m_colorKey = ((rgb & 0xF80000) >> 9) + ((rgb & 0xF800) >> 6) + ((rgb & 0xF8) >> 3);
+        m_colorKey = PackRGB555(rgb);
         break;
     case 16:
-        m_colorKey = ((rgb & 0xF80000) >> 8) + ((rgb & 0xFC00) >> 5) + ((rgb & 0xF8) >> 3);
+        m_colorKey = PackRGB565(rgb);
         break;
     case 1:
     case 2:

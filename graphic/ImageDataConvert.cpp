@@ -43,30 +43,9 @@ void StoreBGR(uint8_t* p, uint32_t c)
     p[2] = (c >> 16) & 0xFF;
 }
 
-uint32_t To555(uint32_t c)
-{
-    return ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
-}
-
-uint32_t To565(uint32_t c)
-{
-    return ((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F);
-}
-
 uint32_t To444(uint32_t c)
 {
     return ((c >> 20) & 0xF) << 8 | ((c >> 12) & 0xF) << 4 | ((c >> 4) & 0xF);
-}
-
-uint32_t From555To565(uint32_t p)
-{
-    uint32_t green = (((p >> 5) & 0x1F) * 63 + 15) / 31;
-    return (p & 0x7C00) << 1 | green << 5 | (p & 0x1F);
-}
-
-uint32_t From565To555(uint32_t p)
-{
-    return ((p & 0xF800) >> 1) + ((p & 0x7C0) >> 1) + (p & 0x1F);
 }
 
 bool IsKey24(uint32_t p, const ConvertContext& c)
@@ -115,11 +94,11 @@ void Walk(const RowJob& job, const ConvertContext& c)
 // Indexed sources (the value is an index into the working palette).
 void IndexTo555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
-    Store16(d, To555(c.colours[p]));
+    Store16(d, PackRGB555(c.colours[p]));
 }
 void IndexTo565(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
-    Store16(d, To565(c.colours[p]));
+    Store16(d, PackRGB565(c.colours[p]));
 }
 void IndexToBGR(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
@@ -135,7 +114,7 @@ void IndexToIndex(uint32_t p, uint8_t* d, const ConvertContext&)
 }
 void IndexTo1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
-    uint32_t v = To555(c.colours[p]);
+    uint32_t v = PackRGB555(c.colours[p]);
     Store16(d, c.keyed && v == c.key555 ? v : v | 0x8000);
 }
 
@@ -151,11 +130,11 @@ void A1555To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 void A1555To565(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     bool clear = !(p & 0x8000) || (p & 0x7FFF) == c.key555;
-    Store16(d, clear ? 0 : From555To565(p));
+    Store16(d, clear ? 0 : Repack555To565(p));
 }
 void R555To565(uint32_t p, uint8_t* d, const ConvertContext&)
 {
-    Store16(d, From555To565(p));
+    Store16(d, Repack555To565(p));
 }
 void R555To4444(uint32_t p, uint8_t* d, const ConvertContext&)
 {
@@ -194,23 +173,23 @@ void R555To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 // 5-6-5 words.
 void R565To555(uint32_t p, uint8_t* d, const ConvertContext&)
 {
-    Store16(d, From565To555(p));
+    Store16(d, Repack565To555(p));
 }
 void R565To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
     if (c.keyed && p == c.key565)
         return;
-    Store16(d, From565To555(p) | 0x8000);
+    Store16(d, Repack565To555(p) | 0x8000);
 }
 
 // Colour words (RGB888 loaded as 0x00RRGGBB, XRGB8888, ARGB8888).
 void RgbTo565(uint32_t p, uint8_t* d, const ConvertContext&)
 {
-    Store16(d, To565(p));
+    Store16(d, PackRGB565(p));
 }
 void RgbTo555(uint32_t p, uint8_t* d, const ConvertContext&)
 {
-    Store16(d, To555(p));
+    Store16(d, PackRGB555(p));
 }
 void RgbToBGR(uint32_t p, uint8_t* d, const ConvertContext&)
 {
@@ -218,7 +197,7 @@ void RgbToBGR(uint32_t p, uint8_t* d, const ConvertContext&)
 }
 void R888To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
-    uint32_t v = To555(p);
+    uint32_t v = PackRGB555(p);
     Store16(d, v == c.key555 ? v : v | 0x8000);
 }
 void R888ToX32(uint32_t p, uint8_t* d, const ConvertContext&)
@@ -241,7 +220,7 @@ void X32ToA32(uint32_t p, uint8_t* d, const ConvertContext& c)
 }
 void Rgb32To1555(uint32_t p, uint8_t* d, const ConvertContext& c)
 {
-    uint32_t v = To555(p);
+    uint32_t v = PackRGB555(p);
     Store16(d, c.keyed && !IsKey24(p, c) ? v | 0x8000 : v);
 }
 void X32ToAlpha(uint32_t p, uint8_t* d, const ConvertContext& c)
@@ -460,8 +439,8 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
     ConvertContext context;
     context.keyed = keyFlag != 0;
     context.keyRGB = keyRGB;
-    context.key555 = To555(keyRGB);
-    context.key565 = To565(keyRGB);
+    context.key555 = PackRGB555(keyRGB);
+    context.key565 = PackRGB565(keyRGB);
     for (uint32_t i = 0; i < WorkingPaletteSize(m_format); ++i)
         context.colours[i] = uint32_t(m_palette.Red(i)) << 16 | uint32_t(m_palette.Green(i)) << 8 | m_palette.Blue(i);
 

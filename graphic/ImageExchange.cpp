@@ -13,24 +13,10 @@ namespace KZ::Graphic {
 
 namespace {
 
+// Every format but 4-4-4-4 has a depth an image can hold.
 bool HasImageDepth(int32_t format)
 {
-    switch (format) {
-    case Indexed8:
-    case ARGB1555:
-    case RGB555:
-    case RGB565:
-    case RGB888:
-    case XRGB8888:
-    case ARGB8888:
-    case Alpha8:
-    case Indexed4:
-    case Indexed1:
-    case Indexed2:
-        return true;
-    default:
-        return false;
-    }
+    return format != ARGB4444 && PixelFormatFromDepth(PixelFormatDepth(format)) != PixelFormatNone;
 }
 
 void CopyRows(uint8_t* dst, int64_t dstPitch, const uint8_t* src, int64_t srcPitch, int64_t rows)

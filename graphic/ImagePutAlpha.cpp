@@ -1,22 +1,12 @@
 // The two per-pixel blends behind the alpha run drawers, written once over the pixel
-// traits: each channel becomes (a x new + (32 - a) x old) >> 5 with a = alpha >> 3, the
-// bits a depth keeps (the 32-bit fourth byte) stay, bit 15 of a 5-5-5 pixel becomes 0.
+// traits: the 0..32 blend of the new pixel over the old one with a = alpha >> 3.
 #include "core/Log.h"
+#include "graphic/BlendThirtyTwo.h"
 #include "graphic/Image.h"
-#include "graphic/PixelTraits.h"
 
 namespace KZ::Graphic {
 
 namespace {
-
-template <class Px>
-uint32_t Blend32(uint32_t source, uint32_t old, uint32_t a)
-{
-    uint32_t out = old & Px::Keep;
-    for (int c = 0; c < 3; ++c)
-        out |= uint32_t((a * Px::Channel(source, c) + (32 - a) * Px::Channel(old, c)) >> 5) << Px::Shift[c];
-    return out;
-}
 
 // Only alpha above 7 changes a pixel: below that a is 0.
 template <class Px>
@@ -24,14 +14,14 @@ void AlphaRun(uint8_t* page, const uint8_t* alpha, uint32_t pixels, uint32_t col
 {
     for (uint32_t i = 0; i < pixels; ++i, page += Px::Bytes)
         if (alpha[i] > 7)
-            Px::Store(page, Blend32<Px>(colour, Px::Load(page), alpha[i] >> 3));
+            Px::Store(page, BlendThirtyTwo<Px>(colour, Px::Load(page), alpha[i] >> 3));
 }
 
 template <class Px>
 void MaskRun(uint8_t* page, const uint8_t* image, const uint8_t* alpha, uint32_t pixels)
 {
     for (uint32_t i = 0; i < pixels; ++i, page += Px::Bytes, image += Px::Bytes)
-        Px::Store(page, Blend32<Px>(Px::Load(image), Px::Load(page), alpha[i] >> 3));
+        Px::Store(page, BlendThirtyTwo<Px>(Px::Load(image), Px::Load(page), alpha[i] >> 3));
 }
 
 } // namespace

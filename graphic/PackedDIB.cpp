@@ -1,6 +1,7 @@
 #include "graphic/PackedDIB.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
 #include "graphic/ImageDataAccess.h"
 #include "graphic/PixelFormat.h"
 
@@ -76,7 +77,7 @@ DIBHeader ReadTrustedHeader(const void* header)
 // to 32 bits, so stride times a 31-bit height fits 64 unsigned bits.
 uint64_t DIBStride(uint32_t bitCount, uint32_t width)
 {
-    return ((uint64_t(bitCount) * width + 31) >> 5) << 2;
+    return WordAlignedRowBytes(RowBytesOfBits<uint64_t>(width, bitCount));
 }
 
 // The bit counts a DIB can have map as depths do, but for 16: those DIBs hold 5-5-5 words.
@@ -159,7 +160,7 @@ void CopyRows(const DIBLayout& dib, ImageData& image)
         }
         for (int32_t x = 0; x < dib.width; ++x) {
             const uint32_t p = Load16(src + 2 * x);
-            Store16(dst + 2 * x, (p & 0xF800) >> 1 | (p & 0x7C0) >> 1 | (p & 0x1F));
+            Store16(dst + 2 * x, Repack565To555(p));
         }
     }
 }

@@ -71,16 +71,14 @@ int32_t PixelFormatBytesPerPixel(int32_t format)
 
 int64_t PixelFormatRowBytes(int32_t format, int64_t width)
 {
-    if (width <= 0)
+    if (width <= 0 || format == Indexed2)
         return 0;
-    switch (format) {
-    case Indexed4:
-        return (width + 1) / 2;
-    case Indexed1:
-        return (width + 7) / 8;
-    default:
-        return width * PixelFormatBytesPerPixel(format);
-    }
+    return RowBytesOfBits<int64_t>(width, PixelFormatBits(format));
+}
+
+int32_t DepthBits(int32_t depth)
+{
+    return PixelFormatBits(PixelFormatFromDepth(depth));
 }
 
 bool PixelFormatIsIndexed(int32_t format)

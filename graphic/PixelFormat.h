@@ -38,5 +38,20 @@ int32_t PixelFormatBytesPerPixel(int32_t format);
 int64_t PixelFormatRowBytes(int32_t format, int64_t width);
 // True for Indexed8, Indexed4, Indexed2 and Indexed1.
 bool PixelFormatIsIndexed(int32_t format);
+// Bits of storage per pixel of a depth (15 counts 16); 0 for depths without a format.
+int32_t DepthBits(int32_t depth);
+
+// The row rule of every depth and format: width (0 or more) pixels of bits each take whole
+// bytes; DIBs and pages pad that to whole 32-bit words. Each caller keeps its integer width.
+template <class T>
+constexpr T RowBytesOfBits(T width, T bits)
+{
+    return (width * bits + 7) / 8;
+}
+template <class T>
+constexpr T WordAlignedRowBytes(T rowBytes)
+{
+    return (rowBytes + 3) & ~T{3};
+}
 
 } // namespace KZ::Graphic

@@ -75,6 +75,55 @@ using Word32 = WordStore<4>;
 using Bits1 = PackedStore<1>;
 using Bits4 = PackedStore<4>;
 
+// Calls fn with the store of the depth (15 and 16 share one); false for depths without one.
+template <class Fn>
+bool WithStore(int32_t depth, Fn&& fn)
+{
+    switch (depth) {
+    case 1:
+        fn(Bits1{});
+        return true;
+    case 4:
+        fn(Bits4{});
+        return true;
+    case 8:
+        fn(Word8{});
+        return true;
+    case 15:
+    case 16:
+        fn(Word16{});
+        return true;
+    case 24:
+        fn(Word24{});
+        return true;
+    case 32:
+        fn(Word32{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The depths with pixels of their own: those of descriptors and pages.
+inline bool HasStore(int32_t depth)
+{
+    return WithStore(depth, [](auto) {});
+}
+
+// The same for the depths whose pixels are whole bytes; false for all others.
+template <class Fn>
+bool WithWordStore(int32_t depth, Fn&& fn)
+{
+    bool whole = false;
+    WithStore(depth, [&](auto store) {
+        if constexpr (decltype(store)::Bytes > 0) {
+            fn(store);
+            whole = true;
+        }
+    });
+    return whole;
+}
+
 // Palette indices: colours come from the descriptor's palette.
 template <class S, int D>
 struct IndexedPixel : S

@@ -7,39 +7,6 @@
 
 namespace KZ::Graphic {
 
-namespace {
-
-// Calls fn with the store of the depth; false for depths without one.
-template <class Fn>
-bool WithStore(int32_t depth, Fn&& fn)
-{
-    switch (depth) {
-    case 1:
-        fn(Bits1{});
-        return true;
-    case 4:
-        fn(Bits4{});
-        return true;
-    case 8:
-        fn(Word8{});
-        return true;
-    case 15:
-    case 16:
-        fn(Word16{});
-        return true;
-    case 24:
-        fn(Word24{});
-        return true;
-    case 32:
-        fn(Word32{});
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void ContextDescriptor::PutPixel(int32_t x, int32_t y, uint32_t colour)
 {
     if (CanDraw() && InsideClip(x, y) && m_routines.putPixel != nullptr)

@@ -15,7 +15,7 @@ struct WordCase
     uint32_t in, out;
 };
 
-TEST(ColorWordsTest, WideningAndSpreadingOf16BitWords)
+TEST(ColorWordsTest, WideningSpreadingAndPackingOf16BitWords)
 {
     const WordCase cases[] = {
         {"555 white", RGB555ToRGB, 0x7FFF, 0x00FFFFFF},
@@ -33,6 +33,16 @@ TEST(ColorWordsTest, WideningAndSpreadingOf16BitWords)
         {"spread 565 all", Spread565, 0xFFFF, 0x01F07C1F},
         {"spread 565 green low bit lost", Spread565, 0x0020, 0x00000000},
         {"spread 565 green", Spread565, 0x07C0, 0x00007C00},
+        {"pack 555 top bits of each channel", PackRGB555, 0x00F80808, 0x7C21},
+        {"pack 555 low bits and top byte lost", PackRGB555, 0xFF070707, 0x0000},
+        {"pack 565 green keeps six bits", PackRGB565, 0x0000FC00, 0x07E0},
+        {"pack 565 green 1", PackRGB565, 0x00000400, 0x0020},
+        {"pack 565 white", PackRGB565, 0x00FFFFFF, 0xFFFF},
+        {"555 to 565 white", Repack555To565, 0x7FFF, 0xFFFF},
+        {"555 to 565 bit 15 dropped", Repack555To565, 0x8000, 0x0000},
+        {"555 to 565 green 1 widens to 2", Repack555To565, 0x0020, 0x0040},
+        {"565 to 555 white", Repack565To555, 0xFFFF, 0x7FFF},
+        {"565 to 555 green low bit lost", Repack565To555, 0x0020, 0x0000},
     };
     for (const WordCase& c : cases)
         EXPECT_EQ(c.fn(c.in), c.out) << c.name;
