@@ -4,6 +4,7 @@
 #include "graphic/ContextDescriptor.h"
 
 #include "core/Log.h"
+#include "graphic/ColorWords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -214,9 +215,9 @@ uint32_t ContextDescriptor::MapColor(uint32_t c) const
     case 8:
         return NearestPaletteIndex(c);
     case 15:
-        return (c >> 19 & 0x1F) << 10 | (c >> 11 & 0x1F) << 5 | (c >> 3 & 0x1F);
+        return PackRGB555(c);
     case 16:
-        return ((c >> 19) << 11 | (c >> 10 & 0x3F) << 5 | (c >> 3 & 0x1F)) & 0xFFFF;
+        return PackRGB565(c);
     case 24:
         return c & 0xFFFFFF;
     default:
