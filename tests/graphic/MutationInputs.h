@@ -1,9 +1,10 @@
 #pragma once
-// What the image mutation suites share: a scratch folder, the seeds the library saves
-// itself, the input as a file at an offset, and the reader record.
+// What the image mutation suites share: the seeds the library saves itself and the reader
+// record (the input files are in MutationFiles.h).
 
 #include "graphic/Image.h"
 #include "graphic/Palette.h"
+#include "tests/graphic/MutationFiles.h"
 #include "tests/support/ImageExercise.h"
 #include "tests/support/MutationRunner.h"
 #include "tests/support/TestPaths.h"
@@ -25,20 +26,6 @@ using KZ::Graphic::Palette;
 constexpr double kSeconds = 9.0;
 constexpr size_t kMaxRandom = 3000;
 constexpr size_t kOwnHeader = 14;
-inline const std::string kPrefix = "KZPRE"; // what lies before the input in the offset readers
-
-struct Scratch
-{
-    ScratchDir dir;
-    std::string input = dir / "input.bin";
-    std::string saved = dir / "saved.img";
-};
-
-inline Scratch& TheScratch()
-{
-    static Scratch scratch;
-    return scratch;
-}
 
 // Pixels that differ from byte to byte, a key that some of them hold and its run list.
 inline Image PatternImage(uint8_t depth, uint16_t width, uint16_t height)
@@ -106,30 +93,6 @@ inline std::string Exercise(bool loaded, Image& image)
 {
     return loaded ? ExerciseImage(image, TheScratch().saved) : std::string();
 }
-
-// The input as a file, opened for reading and moved past `skip` bytes.
-struct InputFile
-{
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    InputFile(const std::string& bytes, size_t skip)
-    {
-        if (!WriteBytes(TheScratch().input, bytes))
-            return;
-        handle =
-            CreateFileA(TheScratch().input.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            SetFilePointer(handle, LONG(skip), nullptr, FILE_BEGIN);
-    }
-    ~InputFile()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-};
-
-inline const char* kNoFile = "the input could not be written";
 
 inline MutationReader Reader(const std::string& name, std::vector<MutationSeed> seeds,
                              std::function<std::string(const std::string&)> check)

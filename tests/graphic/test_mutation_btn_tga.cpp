@@ -58,10 +58,8 @@ TEST(MutatedImageFiles, BtnFromAHandleAtAnOffset)
 TEST(MutatedImageFiles, Tga)
 {
     RunReader(Reader("tga", TgaSeeds(), [](const std::string& bytes) {
-        if (!WriteBytes(TheScratch().input, bytes))
-            return std::string(kNoFile);
         Image image;
-        return Exercise(image.LoadTGA(TheScratch().input.c_str()), image);
+        return FromScratchFile(bytes, [&](const char* path) { return Exercise(image.LoadTGA(path), image); });
     }));
 }
 

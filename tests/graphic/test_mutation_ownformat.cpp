@@ -13,10 +13,8 @@ namespace {
 TEST(MutatedImageFiles, OwnFormatFromAFile)
 {
     RunReader(Reader("own-file", OwnSeeds(), [](const std::string& bytes) {
-        if (!WriteBytes(TheScratch().input, bytes))
-            return std::string(kNoFile);
         Image image;
-        return Exercise(image.Load(TheScratch().input.c_str()), image);
+        return FromScratchFile(bytes, [&](const char* path) { return Exercise(image.Load(path), image); });
     }));
 }
 

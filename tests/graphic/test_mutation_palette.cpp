@@ -5,6 +5,7 @@
 
 #include "graphic/Image.h"
 #include "graphic/Palette.h"
+#include "tests/graphic/MutationFiles.h"
 #include "tests/support/MutationRunner.h"
 #include "tests/support/TestPaths.h"
 
@@ -17,22 +18,10 @@ using KZ::Graphic::Palette;
 
 namespace {
 
+using namespace MutationInputs;
+
 constexpr double kSeconds = 5.0;
 constexpr size_t kMaxRandom = 3000;
-const std::string kPrefix = "KZPRE";
-
-struct Scratch
-{
-    ScratchDir dir;
-    std::string input = dir / "input.pal";
-    std::string saved = dir / "saved.pal";
-};
-
-Scratch& TheScratch()
-{
-    static Scratch scratch;
-    return scratch;
-}
 
 Palette Pattern(uint32_t count, uint8_t salt)
 {
@@ -79,26 +68,6 @@ std::string Check(bool loaded, const Palette& palette, const Palette& before)
     return {};
 }
 
-struct InputFile
-{
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    explicit InputFile(const std::string& bytes)
-    {
-        if (WriteBytes(TheScratch().input, kPrefix + bytes))
-            handle = CreateFileA(TheScratch().input.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            SetFilePointer(handle, LONG(kPrefix.size()), nullptr, FILE_BEGIN);
-    }
-    ~InputFile()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-};
-
 // Each reader starts from a palette of 3 entries, so a change shows.
 template <class Load>
 std::string LoadAndCheck(Load load)
@@ -118,16 +87,15 @@ void RunReader(const std::string& name, std::function<std::string(const std::str
 TEST(MutatedPaletteFiles, PaletteFileFromAPath)
 {
     RunReader("palette-file", [](const std::string& bytes) {
-        if (!WriteBytes(TheScratch().input, bytes))
-            return std::string("the input could not be written");
-        return LoadAndCheck([](Palette& p) { return p.Load(TheScratch().input.c_str()); });
+        return FromScratchFile(
+            bytes, [](const char* path) { return LoadAndCheck([path](Palette& p) { return p.Load(path); }); });
     });
 }
 
 TEST(MutatedPaletteFiles, PaletteFileFromAHandleAtAnOffset)
 {
     RunReader("palette-handle", [](const std::string& bytes) {
-        InputFile file(bytes);
+        InputFile file(kPrefix + bytes, kPrefix.size());
         return LoadAndCheck([&](Palette& p) { return p.LoadFromHandle(file.handle); });
     });
 }
@@ -135,16 +103,15 @@ TEST(MutatedPaletteFiles, PaletteFileFromAHandleAtAnOffset)
 TEST(MutatedPaletteFiles, PalFromAPath)
 {
     RunReader("pal-file", [](const std::string& bytes) {
-        if (!WriteBytes(TheScratch().input, bytes))
-            return std::string("the input could not be written");
-        return LoadAndCheck([](Palette& p) { return p.LoadPAL(TheScratch().input.c_str()); });
+        return FromScratchFile(
+            bytes, [](const char* path) { return LoadAndCheck([path](Palette& p) { return p.LoadPAL(path); }); });
     });
 }
 
 TEST(MutatedPaletteFiles, ColourBytesAtAnOffset)
 {
     RunReader("palette-at", [](const std::string& bytes) {
-        InputFile file(bytes);
+        InputFile file(kPrefix + bytes, kPrefix.size());
         std::string failure = LoadAndCheck([&](Palette& p) { return p.LoadAt(file.handle); });
         if (!failure.empty())
             return "LoadAt: " + failure;
