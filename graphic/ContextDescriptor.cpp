@@ -4,7 +4,7 @@
 #include "graphic/ContextDescriptor.h"
 
 #include "core/Log.h"
-#include "graphic/ColorWords.h"
+#include "graphic/PixelTraits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -170,34 +170,12 @@ bool ContextDescriptor::ReplaceColor(uint32_t from, uint32_t to)
 void ContextDescriptor::SetupFunctions()
 {
     m_routines = RoutinesForDepth(m_depth);
-    int64_t row = -1;
-    switch (m_depth) {
-    case 1:
-        row = (static_cast<int64_t>(m_width) + 7) / 8;
-        break;
-    case 4:
-        row = (static_cast<int64_t>(m_width) + 1) / 2;
-        break;
-    case 8:
-        row = m_width;
-        break;
-    case 15:
-    case 16:
-        row = 2 * static_cast<int64_t>(m_width);
-        break;
-    case 24:
-        row = 3 * static_cast<int64_t>(m_width);
-        break;
-    case 32:
-        row = 4 * static_cast<int64_t>(m_width);
-        break;
-    default:
-        break;
-    }
-    if (row >= 0) {
-        m_pitch = static_cast<int32_t>(row);
-        m_rowBytes = static_cast<int32_t>(row);
-    }
+    // Rows are tight here; a depth without pixels, or a negative width, keeps the old sizes.
+    if (m_width < 0 || !HasStore(m_depth))
+        return;
+    const auto row = static_cast<int32_t>(RowBytesOfBits<int64_t>(m_width, DepthBits(m_depth)));
+    m_pitch = row;
+    m_rowBytes = row;
 }
 
 uint32_t ContextDescriptor::NearestPaletteIndex(uint32_t colour) const
@@ -209,20 +187,15 @@ uint32_t ContextDescriptor::NearestPaletteIndex(uint32_t colour) const
 
 uint32_t ContextDescriptor::MapColor(uint32_t c) const
 {
-    switch (m_depth) {
-    case 1:
-    case 4:
-    case 8:
-        return NearestPaletteIndex(c);
-    case 15:
-        return PackRGB555(c);
-    case 16:
-        return PackRGB565(c);
-    case 24:
-        return c & 0xFFFFFF;
-    default:
-        return c; // 32 bits keep the top byte
-    }
+    uint32_t v = c; // depths without pixels pass the word on
+    WithPixel(m_depth, [&](auto px) {
+        using Px = decltype(px);
+        if constexpr (Px::Indexed)
+            v = NearestPaletteIndex(c);
+        else
+            v = ColorToDirect<Px>(c);
+    });
+    return v;
 }
 
 } // namespace KZ::Graphic

@@ -110,22 +110,11 @@ void ContextDescriptor::FillAlphaMap(int32_t x, int32_t y, int32_t w, int32_t h,
     AreaRect r{x, y, w, h, dx, dy};
     if (PrepareArea(*this, dst, FormatMatch::Skip, r) == nullptr)
         return;
-    switch (dst->GetDepth()) {
-    case 15:
-        AlphaRoutines<Px555>::FillAlphaMap(*this, r.x, r.y, r.w, r.h, r.dx, r.dy, colour, *dst);
-        break;
-    case 16:
-        AlphaRoutines<Px565>::FillAlphaMap(*this, r.x, r.y, r.w, r.h, r.dx, r.dy, colour, *dst);
-        break;
-    case 24:
-        AlphaRoutines<Px888>::FillAlphaMap(*this, r.x, r.y, r.w, r.h, r.dx, r.dy, colour, *dst);
-        break;
-    case 32:
-        AlphaRoutines<Px8888>::FillAlphaMap(*this, r.x, r.y, r.w, r.h, r.dx, r.dy, colour, *dst);
-        break;
-    default:
-        break; // no fill below 15 bits
-    }
+    WithPixel(dst->GetDepth(), [&](auto px) {
+        using Px = decltype(px);
+        if constexpr (!Px::Indexed) // no fill below 15 bits
+            AlphaRoutines<Px>::FillAlphaMap(*this, r.x, r.y, r.w, r.h, r.dx, r.dy, colour, *dst);
+    });
 }
 
 } // namespace KZ::Graphic

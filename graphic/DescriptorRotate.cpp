@@ -4,6 +4,7 @@
 #include "graphic/ColorWords.h"
 #include "graphic/AreaCopy.h"
 #include "graphic/DescriptorStretch.h"
+#include "graphic/PixelTraits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,22 +111,9 @@ void ContextDescriptor::RotateScale(int32_t cx, int32_t cy, float angle, float x
     ContextDescriptor* d = PrepareTransform(*this, dst);
     if (m_routines.copyPixel == nullptr)
         return;
-    switch (GetBytesPerPixel()) {
-    case 1:
-        RotateCopy<1>(*this, d, cx, cy, angle, xscale, yscale);
-        break;
-    case 2:
-        RotateCopy<2>(*this, d, cx, cy, angle, xscale, yscale);
-        break;
-    case 3:
-        RotateCopy<3>(*this, d, cx, cy, angle, xscale, yscale);
-        break;
-    case 4:
-        RotateCopy<4>(*this, d, cx, cy, angle, xscale, yscale);
-        break;
-    default:
-        break; // the depths with a CopyPixelFn have 1 to 4 bytes
-    }
+    // The depths with a CopyPixelFn have whole-byte pixels.
+    WithWordStore(m_depth,
+                  [&](auto store) { RotateCopy<decltype(store)::Bytes>(*this, d, cx, cy, angle, xscale, yscale); });
 }
 
 void ContextDescriptor::RotateScaleKeyed(int32_t cx, int32_t cy, float angle, float xscale, float yscale, uint32_t key,

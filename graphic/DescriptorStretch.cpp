@@ -2,6 +2,7 @@
 
 #include "graphic/AreaCopy.h"
 #include "graphic/DescriptorStretch.h"
+#include "graphic/PixelTraits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,22 +95,8 @@ void ContextDescriptor::CopyAreaStretched(int32_t sx, int32_t sy, int32_t sw, in
     StretchWalk walk;
     if (d == nullptr || m_routines.copyPixel == nullptr || !SetUpStretch(*d, sx, sy, sw, sh, dx, dy, dw, dh, walk))
         return;
-    switch (GetBytesPerPixel()) {
-    case 1:
-        StretchCopy<1>(*this, *d, walk);
-        break;
-    case 2:
-        StretchCopy<2>(*this, *d, walk);
-        break;
-    case 3:
-        StretchCopy<3>(*this, *d, walk);
-        break;
-    case 4:
-        StretchCopy<4>(*this, *d, walk);
-        break;
-    default:
-        break; // the depths with a CopyPixelFn have 1 to 4 bytes
-    }
+    // The depths with a CopyPixelFn have whole-byte pixels.
+    WithWordStore(m_depth, [&](auto store) { StretchCopy<decltype(store)::Bytes>(*this, *d, walk); });
 }
 
 void ContextDescriptor::CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy,

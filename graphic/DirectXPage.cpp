@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "graphic/Palette.h"
+#include "graphic/PixelTraits.h"
 
 #include <cstring>
 
@@ -142,7 +143,7 @@ void DirectXPage::ReleaseSurfaces()
 
 bool DirectXPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
 {
-    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
+    if (!HasWordStore(depth)) {
         LogMessage("Fehler: DirectXPage.Create Unsupported Bit Depth.");
         return false;
     }

@@ -144,49 +144,52 @@ void GFXPage::SetBitmap(HBITMAP bitmap)
     m_bitmap = bitmap;
 }
 
+namespace {
+
+// Calls fn with the pixel type of a direct-colour page and returns its value; pages of
+// palette indices (and depths without pixels) have no colour rule and give 0.
+template <class Fn>
+uint32_t DirectValue(int32_t depth, Fn&& fn)
+{
+    uint32_t v = 0;
+    WithPixel(depth, [&](auto px) {
+        if constexpr (!decltype(px)::Indexed)
+            v = fn(px);
+    });
+    return v;
+}
+
+} // namespace
+
+// The top byte of 32-bit pixels (the bits outside the channels) carries alpha.
 uint32_t GFXPage::MakeColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
 {
-    const uint32_t r = red, g = green, b = blue;
-    switch (m_depth) {
-    case 15:
-        return ((r & 0x1F) << 10) + ((g & 0x1F) << 5) + (b & 0x1F);
-    case 16:
-        return ((r & 0x1F) << 11) + ((g & 0x3F) << 5) + (b & 0x1F);
-    case 24:
-        return (r << 16) + (g << 8) + b;
-    case 32:
-        return (static_cast<uint32_t>(alpha) << 24) + (r << 16) + (g << 8) + b;
-    default:
-        return 0;
-    }
+    return DirectValue(m_depth, [&](auto px) {
+        using Px = decltype(px);
+        const uint32_t channels[3] = {red, green, blue};
+        uint32_t v = static_cast<uint32_t>(alpha) << 24 & Px::Keep;
+        for (int c = 0; c < 3; ++c)
+            v += (channels[c] & Px::Mask[c]) << Px::Shift[c];
+        return v;
+    });
 }
 
 uint32_t GFXPage::MakeColor8(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
 {
-    const uint32_t r = red, g = green, b = blue;
-    switch (m_depth) {
-    case 15:
-        return PackRGB555(r << 16 | g << 8 | b);
-    case 16:
-        return PackRGB565(r << 16 | g << 8 | b);
-    default:
-        return MakeColor(red, green, blue, alpha);
-    }
+    const uint32_t rgb = static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | blue;
+    return DirectValue(m_depth, [&](auto px) {
+        using Px = decltype(px);
+        return ColorToDirect<Px>(rgb) | (static_cast<uint32_t>(alpha) << 24 & Px::Keep);
+    });
 }
 
+// Whole-byte channels pass as they are (a 24-bit page keeps the top byte of the word too).
 uint32_t GFXPage::MapColor(uint32_t colour) const
 {
-    switch (m_depth) {
-    case 15:
-        return PackRGB555(colour);
-    case 16:
-        return PackRGB565(colour);
-    case 24:
-    case 32:
-        return colour;
-    default:
-        return 0;
-    }
+    return DirectValue(m_depth, [&](auto px) {
+        using Px = decltype(px);
+        return Px::Bytes == 2 ? ColorToDirect<Px>(colour) : colour;
+    });
 }
 
 uint32_t GFXPage::MapColorBGR(uint32_t colour) const

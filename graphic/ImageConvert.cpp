@@ -96,7 +96,7 @@ constexpr Conversion kConversions[] = {
 
 bool IsConvertibleSource(uint8_t depth)
 {
-    return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return HasWordStore(depth);
 }
 
 // The one failure line of a pair that cannot be converted.

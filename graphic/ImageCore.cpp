@@ -168,47 +168,32 @@ void Image::SetPixel(uint32_t x, uint32_t y, uint32_t value)
         LogMessage("Fehler: Image.GetPixel Unsupported Format %lu.", static_cast<unsigned long>(m_depth));
 }
 
+namespace {
+
+// Images also hold 2-bit palette indices, which no page or descriptor draws.
+bool IsImageDepth(int32_t depth)
+{
+    return depth == 2 || HasStore(depth);
+}
+
+} // namespace
+
+// Keys of 15- and 16-bit images are native words, all others the colour word.
 void Image::SetColorKey(uint32_t rgb)
 {
-    switch (m_depth) {
-    case 15:
-        m_colorKey = PackRGB555(rgb);
-        break;
-    case 16:
-        m_colorKey = PackRGB565(rgb);
-        break;
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 24:
-    case 32:
-        m_colorKey = rgb;
-        break;
-    default:
-        break;
-    }
+    if (!IsImageDepth(m_depth))
+        return;
+    m_colorKey = rgb;
+    WithWordPixel(m_depth, [&](auto px) { m_colorKey = ColorToDirect<decltype(px)>(rgb); });
 }
 
 uint32_t Image::GetColorKeyRGB(const Palette* palette) const
 {
-    switch (m_depth) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-        if (!palette)
-            return m_colorKey;
-        return palette->Red(m_colorKey) << 16 | palette->Green(m_colorKey) << 8 | palette->Blue(m_colorKey);
-    case 15:
-        return (m_colorKey >> 10 & 0x1F) * 255 / 31 << 16 | (m_colorKey >> 5 & 0x1F) * 255 / 31 << 8 |
-               (m_colorKey & 0x1F) * 255 / 31;
-    case 16:
-        return (m_colorKey >> 11 & 0x1F) * 255 / 31 << 16 | (m_colorKey >> 5 & 0x3F) * 255 / 63 << 8 |
-               (m_colorKey & 0x1F) * 255 / 31;
-    default:
-        return m_colorKey;
-    }
+    if (IsImageDepth(m_depth) && m_depth <= 8) // palette indices
+        return palette ? palette->ColorWord(m_colorKey) : m_colorKey;
+    uint32_t rgb = m_colorKey;
+    WithWordPixel(m_depth, [&](auto px) { rgb = DirectToColor<decltype(px)>(m_colorKey); });
+    return rgb;
 }
 
 Image* Image::GetSubImage(uint16_t x, uint16_t y, uint16_t width, uint16_t height) const

@@ -1,6 +1,8 @@
 #include "graphic/ImageData.h"
 
+#include "graphic/ColorWords.h"
 #include "graphic/ImageDataAccess.h"
+#include "graphic/PixelTraits.h"
 
 #include "core/Log.h"
 
@@ -56,22 +58,6 @@ uint32_t Widen(uint32_t v, uint32_t max)
 bool IsReadable(int32_t format)
 {
     return format >= Indexed8 && format <= ARGB4444;
-}
-
-uint32_t PaletteSizeOf(int32_t format)
-{
-    switch (format) {
-    case Indexed8:
-        return 256;
-    case Indexed4:
-        return 16;
-    case Indexed2:
-        return 4;
-    case Indexed1:
-        return 2;
-    default:
-        return 0;
-    }
 }
 
 // Every index of an Indexed8 result can be looked up: the source's colours, then black.
@@ -152,7 +138,7 @@ bool ImageData::CreateData(int32_t width, int32_t height, int32_t format, int32_
     SetShape(width, height, pitch, format);
     m_ownsData = 1;
     m_data = AllocatePixels(AreaBytes(m_pitch, m_height));
-    m_palette.Create(PaletteSizeOf(format)); // 0 entries: an empty palette
+    m_palette.Create(PixelFormatPaletteSize(format)); // 0 entries: an empty palette
     return true;
 }
 
@@ -212,16 +198,10 @@ uint32_t ImageData::GetPixel(int32_t x, int32_t y) const
     const uint8_t* p = GetPixelPtr(x, y);
     if (p == nullptr) // no memory at all: nothing to read
         return 0;
-    switch (GetBytesPerPixel()) {
-    case 1:
-        return *p;
-    case 2:
-        return Load16(p);
-    case 3:
-        return p[0] | p[1] << 8 | p[2] << 16;
-    default:
-        return Load32(p);
-    }
+    // Readable formats have whole-byte pixels: the store of as many bits.
+    uint32_t v = 0;
+    WithWordStore(GetBytesPerPixel() * 8, [&](auto store) { v = decltype(store)::Load(p); });
+    return v;
 }
 
 uint32_t ImageData::GetPixelARGB(int32_t x, int32_t y) const
@@ -234,14 +214,13 @@ uint32_t ImageData::GetPixelARGB(int32_t x, int32_t y) const
     switch (m_format) {
     case Indexed8:
     case Alpha8:
-        return 0xFF000000u | uint32_t(m_palette.Red(p)) << 16 | uint32_t(m_palette.Green(p)) << 8 | m_palette.Blue(p);
+        return 0xFF000000u | m_palette.ColorWord(p);
     case ARGB1555:
-        return ((p >> 15) * 255) << 24 | Widen((p >> 10) & 0x1F, 31) << 16 | Widen((p >> 5) & 0x1F, 31) << 8 |
-               Widen(p & 0x1F, 31);
+        return ((p >> 15) * 255) << 24 | RGB555ToRGB(p);
     case RGB555:
-        return 0xFF000000u | Widen((p >> 10) & 0x1F, 31) << 16 | Widen((p >> 5) & 0x1F, 31) << 8 | Widen(p & 0x1F, 31);
+        return 0xFF000000u | RGB555ToRGB(p);
     case RGB565:
-        return 0xFF000000u | Widen((p >> 11) & 0x1F, 31) << 16 | Widen((p >> 5) & 0x3F, 63) << 8 | Widen(p & 0x1F, 31);
+        return 0xFF000000u | RGB565ToRGB(p);
     case RGB888:
     case XRGB8888:
         return p | 0xFF000000u;

@@ -337,21 +337,6 @@ constexpr Conversion kConversions[] = {
     Pair<Indexed1, XRGB8888, IndexToOpaque32>(),
 };
 
-// Entries the source format indexes into; the rest of the working palette stays black.
-uint32_t WorkingPaletteSize(int32_t format)
-{
-    switch (format) {
-    case Indexed8:
-        return 256;
-    case Indexed4:
-        return 16;
-    case Indexed1:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 bool RowsFit(int32_t format, int32_t width, int32_t height, int32_t pitch, const uint8_t* data, int64_t x, int64_t y,
              int64_t w, int64_t h)
 {
@@ -441,8 +426,9 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t keyFlag, uint32_t keyRGB,
     context.keyRGB = keyRGB;
     context.key555 = PackRGB555(keyRGB);
     context.key565 = PackRGB565(keyRGB);
-    for (uint32_t i = 0; i < WorkingPaletteSize(m_format); ++i)
-        context.colours[i] = uint32_t(m_palette.Red(i)) << 16 | uint32_t(m_palette.Green(i)) << 8 | m_palette.Blue(i);
+    // Entries the source format indexes into; the rest of the working palette stays black.
+    for (uint32_t i = 0; i < PixelFormatPaletteSize(m_format); ++i)
+        context.colours[i] = m_palette.ColorWord(i);
 
     const int32_t dstBytes = PixelFormatBytesPerPixel(dstFormat);
     const RowJob job{m_data, m_pitch, plan.sx, plan.sy, target->m_data, target->m_pitch, dstBytes, w, h};

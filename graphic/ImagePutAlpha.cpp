@@ -28,38 +28,23 @@ void MaskRun(uint8_t* page, const uint8_t* image, const uint8_t* alpha, uint32_t
 
 void Image::PutAlphaSector(uint8_t* page, const uint8_t* alpha, uint32_t bytes, uint32_t colour, uint8_t depth)
 {
-    switch (depth) {
-    case 15:
-        AlphaRun<Px555>(page, alpha, bytes / 2, colour);
-        break;
-    case 16:
-        AlphaRun<Px565>(page, alpha, bytes / 2, colour);
-        break;
-    case 24:
-        AlphaRun<Px888>(page, alpha, bytes / 3, colour);
-        break;
-    case 32:
-        AlphaRun<Px8888>(page, alpha, bytes / 4, colour);
-        break;
-    default:
+    bool done = false;
+    WithPixel(depth, [&](auto px) {
+        using Px = decltype(px);
+        if constexpr (!Px::Indexed) {
+            AlphaRun<Px>(page, alpha, bytes / Px::Bytes, colour);
+            done = true;
+        }
+    });
+    if (!done)
         LogMessage("Fehler: Image.PutAlphaSector Unsupported Imageformat for Operation.");
-        break;
-    }
 }
 
 void Image::PutAlphaMaskSector(uint8_t* page, const uint8_t* image, const uint8_t* alpha, uint32_t bytes) const
 {
-    switch (m_depth) {
-    case 15:
-        MaskRun<Px555>(page, image, alpha, bytes / 2);
-        break;
-    case 16:
-        MaskRun<Px565>(page, image, alpha, bytes / 2);
-        break;
-    default:
+    // The masked blend exists for 16-bit words only.
+    if (!WithWordPixel(m_depth, [&](auto px) { MaskRun<decltype(px)>(page, image, alpha, bytes / 2); }))
         LogMessage("Fehler: Image.PutAlphaMaskSector Unsupported Imageformat for Operation.");
-        break;
-    }
 }
 
 } // namespace KZ::Graphic

@@ -4,6 +4,7 @@
 
 #include "graphic/GFXPage.h"
 #include "graphic/Image.h"
+#include "graphic/PixelFormat.h"
 
 #include <cstdint>
 
@@ -19,9 +20,9 @@ constexpr uint32_t Bits(PutImageFlags flags)
 }
 
 // Whole bytes per pixel of a depth, 0 below 8 bits (and for depths no image has).
-constexpr uint32_t BytesPerPixel(uint32_t depth)
+inline uint32_t BytesPerPixel(uint32_t depth)
 {
-    return depth == 8 ? 1 : depth == 15 || depth == 16 ? 2 : depth == 24 ? 3 : depth == 32 ? 4 : 0;
+    return static_cast<uint32_t>(PixelFormatBytesPerPixel(PixelFormatFromDepth(static_cast<int32_t>(depth))));
 }
 
 // Holds the lock of a lock-required page for its lifetime; a lock the caller already

@@ -23,20 +23,10 @@ bool Image::PutImageScale(GFXPage* page, int32_t x, int32_t y, const float* tabl
         LogMessage("Image.PutImageScale Wrong Depth.");
         return false;
     }
-    switch (m_depth) {
-    case 8:
-        LogMessage("Status: Image.PutImageScale 8 Bit gibt's noch nicht.");
-        return true;
-    case 24:
-        LogMessage("Status: Image.PutImageScale 24 Bit gibt's noch nicht.");
-        return true;
-    case 32:
-        LogMessage("Status: Image.PutImageScale 32 Bit gibt's noch nicht.");
-        return true;
-    case 15:
-    case 16:
-        break;
-    default:
+    // Rows are scaled as 16-bit words; the whole-byte depths log that they have no scaling.
+    if (!WithWordPixel(m_depth, [](auto) {})) {
+        if (WithWordStore(m_depth, [](auto) {}))
+            LogMessage("Status: Image.PutImageScale %d Bit gibt's noch nicht.", int(m_depth));
         return true;
     }
     // The table is read at pos and pos + 1 with 0 <= pos < n: outside that range it would be

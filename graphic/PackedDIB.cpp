@@ -4,6 +4,7 @@
 #include "graphic/ColorWords.h"
 #include "graphic/ImageDataAccess.h"
 #include "graphic/PixelFormat.h"
+#include "graphic/PixelTraits.h"
 
 #include <cstddef>
 #include <cstring>
@@ -83,18 +84,9 @@ uint64_t DIBStride(uint32_t bitCount, uint32_t width)
 // The bit counts a DIB can have map as depths do, but for 16: those DIBs hold 5-5-5 words.
 int32_t FormatForBitCount(int32_t bitCount)
 {
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 24:
-    case 32:
-        return PixelFormatFromDepth(bitCount);
-    case 16:
+    if (bitCount == 16)
         return RGB555;
-    default:
-        return PixelFormatNone;
-    }
+    return bitCount != 15 && HasStore(bitCount) ? PixelFormatFromDepth(bitCount) : PixelFormatNone;
 }
 
 // Where the table, masks and rows lie, every one of them inside the block.
@@ -215,20 +207,10 @@ ImageData ImageDataFromHDIB(HGLOBAL dib)
     return result;
 }
 
+// The depths of pages and descriptors.
 bool IsDIBDepth(int32_t bits)
 {
-    switch (bits) {
-    case 1:
-    case 4:
-    case 8:
-    case 15:
-    case 16:
-    case 24:
-    case 32:
-        return true;
-    default:
-        return false;
-    }
+    return HasStore(bits);
 }
 
 HGLOBAL CreateHDIBFromImage(const ImageData& image)
@@ -249,7 +231,7 @@ HGLOBAL CreateHDIBFromImage(const ImageData& image)
     header.biWidth = width;
     header.biHeight = height;
     header.biPlanes = 1;
-    header.biBitCount = WORD(bits == 15 ? 16 : bits);
+    header.biBitCount = WORD(DepthBits(bits));
     header.biCompression = BI_RGB;
     const uint64_t stride = DIBStride(header.biBitCount, uint32_t(width));
     const uint64_t imageBytes = stride * uint64_t(height);

@@ -134,6 +134,11 @@ uint8_t Palette::Blue(uint32_t index) const
     return Channel(index, 2, "Blue", "GetBlue");
 }
 
+uint32_t Palette::ColorWord(uint32_t index) const
+{
+    return uint32_t(Red(index)) << 16 | uint32_t(Green(index)) << 8 | Blue(index);
+}
+
 int Palette::FindNearestColor(uint32_t colour) const
 {
     if (m_rgb == nullptr)

@@ -29,6 +29,8 @@ public:
     uint8_t Red(uint32_t index) const;
     uint8_t Green(uint32_t index) const;
     uint8_t Blue(uint32_t index) const;
+    // 0x00RRGGBB of an entry, through the three getters (each logs when out of range).
+    uint32_t ColorWord(uint32_t index) const;
 
     // Index of the first exact match of 0x00RRGGBB, else of the first entry with the
     // least distance below 945 (3 x the summed channel differences), else 0.

@@ -86,4 +86,9 @@ bool PixelFormatIsIndexed(int32_t format)
     return format == Indexed8 || format == Indexed4 || format == Indexed2 || format == Indexed1;
 }
 
+uint32_t PixelFormatPaletteSize(int32_t format)
+{
+    return PixelFormatIsIndexed(format) ? 1u << PixelFormatBits(format) : 0;
+}
+
 } // namespace KZ::Graphic

@@ -38,6 +38,8 @@ int32_t PixelFormatBytesPerPixel(int32_t format);
 int64_t PixelFormatRowBytes(int32_t format, int64_t width);
 // True for Indexed8, Indexed4, Indexed2 and Indexed1.
 bool PixelFormatIsIndexed(int32_t format);
+// Entries of the palette an indexed format indexes into (2 to the bits); 0 for the others.
+uint32_t PixelFormatPaletteSize(int32_t format);
 // Bits of storage per pixel of a depth (15 counts 16); 0 for depths without a format.
 int32_t DepthBits(int32_t depth);
 

@@ -16,34 +16,6 @@
 
 namespace KZ::Graphic {
 
-// The colour word of a native value of depth Px.
-template <class Px>
-uint32_t NativeToColor(uint32_t v, const Palette& palette)
-{
-    if constexpr (Px::Indexed)
-        return palette.Red(v) << 16 | palette.Green(v) << 8 | palette.Blue(v);
-    else if constexpr (Px::Depth == 15)
-        return RGB555ToRGB(v);
-    else if constexpr (Px::Depth == 16)
-        return RGB565ToRGB(v);
-    else
-        return v; // 24 bits as stored, 32 bits top byte included
-}
-
-// Fills bytes at p with the whole-byte pixel v of store S.
-template <class S>
-void FillSpan(uint8_t* p, size_t bytes, uint32_t v)
-{
-    if constexpr (S::Bytes == 1)
-        FillBytes(p, bytes, static_cast<int>(v));
-    else if constexpr (S::Bytes == 2)
-        FillPixels16(p, bytes, v);
-    else if constexpr (S::Bytes == 3)
-        FillPixels24(p, bytes, v);
-    else
-        FillPixels32(p, bytes, v);
-}
-
 // The keyed copy of n pixels of B bytes from s to o in blocks of 16 bytes: a block without
 // the key is stored whole, one of keys only is passed over, a mixed one goes pixel by
 // pixel. Returns the pixels done (whole blocks); the caller does the rest. Each pixel ends
@@ -92,24 +64,7 @@ struct PixelRoutines
 
     static void HLine(ContextDescriptor& self, int32_t x1, int32_t x2, int32_t y, uint32_t colour)
     {
-        uint8_t* row = self.RowAt(y);
-        const uint32_t v = self.MapColor(colour);
-        if constexpr (Px::Bytes > 0)
-            FillSpan<Px>(row + x1 * Px::Bytes, static_cast<size_t>(x2 - x1 + 1) * Px::Bytes, v);
-        else {
-            // Partial bytes pixel by pixel, the whole bytes between them in one fill.
-            const uint32_t n = Px::Normalize(v);
-            int32_t x = x1;
-            for (; x <= x2 && x % Px::PerByte != 0; ++x)
-                Px::Write(row, x, n);
-            const int32_t whole = (x2 + 1 - x) / Px::PerByte;
-            if (whole > 0) {
-                FillBytes(row + x / Px::PerByte, static_cast<size_t>(whole), Px::Replicate(n));
-                x += whole * Px::PerByte;
-            }
-            for (; x <= x2; ++x)
-                Px::Write(row, x, n);
-        }
+        FillRun<Px>(self.RowAt(y), x1, x2, self.MapColor(colour));
     }
 
     static void RowCopy(ContextDescriptor& self, int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2,

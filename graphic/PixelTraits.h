@@ -2,7 +2,9 @@
 // Pixel traits: how each depth keeps a pixel in memory and how its channels are laid out.
 // The per-depth routines (PixelRoutines.h) are written once over these types.
 
+#include "graphic/ColorWords.h"
 #include "graphic/ImageDataAccess.h"
+#include "graphic/Palette.h"
 
 #include <cstdint>
 
@@ -75,59 +77,11 @@ using Word32 = WordStore<4>;
 using Bits1 = PackedStore<1>;
 using Bits4 = PackedStore<4>;
 
-// Calls fn with the store of the depth (15 and 16 share one); false for depths without one.
-template <class Fn>
-bool WithStore(int32_t depth, Fn&& fn)
-{
-    switch (depth) {
-    case 1:
-        fn(Bits1{});
-        return true;
-    case 4:
-        fn(Bits4{});
-        return true;
-    case 8:
-        fn(Word8{});
-        return true;
-    case 15:
-    case 16:
-        fn(Word16{});
-        return true;
-    case 24:
-        fn(Word24{});
-        return true;
-    case 32:
-        fn(Word32{});
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The depths with pixels of their own: those of descriptors and pages.
-inline bool HasStore(int32_t depth)
-{
-    return WithStore(depth, [](auto) {});
-}
-
-// The same for the depths whose pixels are whole bytes; false for all others.
-template <class Fn>
-bool WithWordStore(int32_t depth, Fn&& fn)
-{
-    bool whole = false;
-    WithStore(depth, [&](auto store) {
-        if constexpr (decltype(store)::Bytes > 0) {
-            fn(store);
-            whole = true;
-        }
-    });
-    return whole;
-}
-
 // Palette indices: colours come from the descriptor's palette.
 template <class S, int D>
 struct IndexedPixel : S
 {
+    using Storage = S;
     static constexpr int Depth = D;
     static constexpr bool Indexed = true;
 };
@@ -137,6 +91,7 @@ struct IndexedPixel : S
 template <class S, int D, int RS, int RW, int GS, int GW, int BS, int BW, uint32_t K>
 struct DirectPixel : S
 {
+    using Storage = S;
     static constexpr int Depth = D;
     static constexpr bool Indexed = false;
     static constexpr int Shift[3] = {RS, GS, BS};
@@ -153,5 +108,131 @@ using Px555 = DirectPixel<Word16, 15, 10, 5, 5, 5, 0, 5, 0>; // bit 15 written 0
 using Px565 = DirectPixel<Word16, 16, 11, 5, 5, 6, 0, 5, 0>;
 using Px888 = DirectPixel<Word24, 24, 16, 8, 8, 8, 0, 8, 0>;
 using Px8888 = DirectPixel<Word32, 32, 16, 8, 8, 8, 0, 8, 0xFF000000u>; // top byte kept
+
+// Colour words (0x00RRGGBB) and the native values of a direct-colour depth: 5-5-5 and 5-6-5
+// pack and widen, 24 bits keep the low three bytes, 32 bits the word as it is.
+template <class Px>
+uint32_t DirectToColor(uint32_t v)
+{
+    static_assert(!Px::Indexed);
+    if constexpr (Px::Depth == 15)
+        return RGB555ToRGB(v);
+    else if constexpr (Px::Depth == 16)
+        return RGB565ToRGB(v);
+    else
+        return v; // 24 bits as stored, 32 bits top byte included
+}
+
+template <class Px>
+uint32_t ColorToDirect(uint32_t colour)
+{
+    static_assert(!Px::Indexed);
+    if constexpr (Px::Depth == 15)
+        return PackRGB555(colour);
+    else if constexpr (Px::Depth == 16)
+        return PackRGB565(colour);
+    else if constexpr (Px::Depth == 24)
+        return colour & 0xFFFFFFu;
+    else
+        return colour; // 32 bits keep the top byte
+}
+
+// The colour word of a native value of any depth; indices through the palette.
+template <class Px>
+uint32_t NativeToColor(uint32_t v, const Palette& palette)
+{
+    if constexpr (Px::Indexed)
+        return palette.ColorWord(v);
+    else
+        return DirectToColor<Px>(v);
+}
+
+// The one map from a depth to its pixel type: calls fn with the Px of the depth; false
+// (fn not called) for depths without pixels of their own.
+template <class Fn>
+bool WithPixel(int32_t depth, Fn&& fn)
+{
+    switch (depth) {
+    case 1:
+        fn(Px1{});
+        return true;
+    case 4:
+        fn(Px4{});
+        return true;
+    case 8:
+        fn(Px8{});
+        return true;
+    case 15:
+        fn(Px555{});
+        return true;
+    case 16:
+        fn(Px565{});
+        return true;
+    case 24:
+        fn(Px888{});
+        return true;
+    case 32:
+        fn(Px8888{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same with the depth's store only (15 and 16 share one).
+template <class Fn>
+bool WithStore(int32_t depth, Fn&& fn)
+{
+    return WithPixel(depth, [&](auto px) { fn(typename decltype(px)::Storage{}); });
+}
+
+// The depths with pixels of their own: those of descriptors and pages.
+inline bool HasStore(int32_t depth)
+{
+    return WithPixel(depth, [](auto) {});
+}
+
+// Calls fn with the pixel type of a depth of 16-bit colour words (15 and 16); false for
+// all others.
+template <class Fn>
+bool WithWordPixel(int32_t depth, Fn&& fn)
+{
+    bool word = false;
+    WithPixel(depth, [&](auto px) {
+        using Px = decltype(px);
+        if constexpr (!Px::Indexed && Px::Bytes == 2) {
+            fn(px);
+            word = true;
+        }
+    });
+    return word;
+}
+
+// The same for the depths whose pixels are whole bytes; false for all others.
+template <class Fn>
+bool WithWordStore(int32_t depth, Fn&& fn)
+{
+    bool whole = false;
+    WithStore(depth, [&](auto store) {
+        if constexpr (decltype(store)::Bytes > 0) {
+            fn(store);
+            whole = true;
+        }
+    });
+    return whole;
+}
+
+inline bool HasWordStore(int32_t depth)
+{
+    return WithWordStore(depth, [](auto) {});
+}
+
+// The depths of palette indices among them (1, 4 and 8).
+inline bool IsIndexedDepth(int32_t depth)
+{
+    bool indexed = false;
+    WithPixel(depth, [&](auto px) { indexed = decltype(px)::Indexed; });
+    return indexed;
+}
 
 } // namespace KZ::Graphic

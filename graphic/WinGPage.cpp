@@ -5,19 +5,12 @@
 #include "core/Log.h"
 #include "graphic/PackedDIB.h"
 #include "graphic/Palette.h"
+#include "graphic/PixelFormat.h"
+#include "graphic/PixelTraits.h"
 
 #include <algorithm>
 
 namespace KZ::Graphic {
-
-namespace {
-
-bool IsIndexed(int32_t depth)
-{
-    return depth == 1 || depth == 4 || depth == 8;
-}
-
-} // namespace
 
 WinGPage::WinGPage()
 {
@@ -78,7 +71,7 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
     info.header.biWidth = width;
     info.header.biHeight = -height; // top-down rows
     info.header.biPlanes = 1;
-    info.header.biBitCount = static_cast<WORD>(depth == 15 ? 16 : depth);
+    info.header.biBitCount = static_cast<WORD>(DepthBits(depth));
     info.header.biCompression = BI_RGB;
 
     SetDC(CreateCompatibleDC(nullptr));
@@ -94,7 +87,7 @@ bool WinGPage::Create(HWND window, int32_t width, int32_t height, int32_t depth)
     SetData(static_cast<uint8_t*>(bits));
     SelectBitmap();
 
-    if (IsIndexed(depth)) {
+    if (IsIndexedDepth(depth)) {
         m_logPalette.palNumEntries = static_cast<WORD>(1u << depth);
         for (int i = 0; i < 256; ++i) {
             PALETTEENTRY& e = m_logPalette.palPalEntry[i];
@@ -153,7 +146,7 @@ bool WinGPage::Paint(bool stretch, bool useGivenWindow, HWND window, HDC dc, boo
 void WinGPage::SetPalette(Palette* palette)
 {
     // Deeper pages and empty ones have no colour table.
-    if (!palette || !IsIndexed(GetDepth()))
+    if (!palette || !IsIndexedDepth(GetDepth()))
         return;
     const uint32_t count = 1u << GetDepth();
     const uint8_t* rgb = palette->GetData();
@@ -174,7 +167,7 @@ void WinGPage::SetPalette(Palette* palette)
 
 void WinGPage::GetPalette(Palette* palette)
 {
-    if (!palette || !IsIndexed(GetDepth()) || !palette->GetData())
+    if (!palette || !IsIndexedDepth(GetDepth()) || !palette->GetData())
         return;
     const uint32_t count = std::min(1u << GetDepth(), palette->GetCount());
     uint8_t* rgb = palette->GetData();
