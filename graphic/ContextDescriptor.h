@@ -19,6 +19,8 @@ class Image;
 class ContextDescriptor : public ImageData
 {
 public:
+    // ---- State, buffers, conversions and the table (ContextDescriptor.cpp); the views of
+    // Images and pages (ContextDescriptorViews.cpp) ----
     // Empty and disabled, with an empty table.
     ContextDescriptor();
     // Deep copies (owning, enabled); the colour key is not copied.
@@ -55,7 +57,7 @@ public:
     // Every pixel whose 0xAARRGGBB reading equals from is put as to; true when any matched.
     bool ReplaceColor(uint32_t from, uint32_t to);
     // A new Image of w x h at the depth (the caller's) holding the part of the rectangle
-    // inside the descriptor. NULL without memory, or for sizes outside 1..65,535 (logged).
+    // inside the descriptor (ContextDescriptorSubImage.cpp). NULL without memory, or for sizes outside 1..65,535 (logged).
     Image* GetSubImage(int32_t x, int32_t y, int32_t w, int32_t h) const;
 
     // Fills the table for the depth and sets the tight pitch (called by every set-up path).
@@ -73,27 +75,39 @@ public:
     // Row y without any test, for the routines whose callers have clipped.
     uint8_t* RowAt(int32_t y) const { return m_data + static_cast<intptr_t>(y) * m_pitch; }
 
-    // Pixels, lines and rows. The clipped operations do nothing when the descriptor is
-    // disabled or has no pixel memory, and every operation does nothing (or gives 0) when
-    // the routine it needs is NULL for the depth.
+    // The operations, by family; each family is built in the file named at its head. The
+    // clipped operations do nothing when the descriptor is disabled or has no pixel memory,
+    // and every operation does nothing (or gives 0) when the routine it needs is NULL for
+    // the depth. Area copies: source = this descriptor, dst NULL = this one; formats are
+    // matched by converting the source in place; rectangles are cut by both area clips.
+
+    // ---- Pixels (PrimitivesPixel.cpp) ----
     void PutPixel(int32_t x, int32_t y, uint32_t colour);
     void PutPixelNoClip(int32_t x, int32_t y, uint32_t colour); // coordinates inside the memory
     uint32_t GetPixel(int32_t x, int32_t y) const;              // 0 outside the clip
     // Native values, bounded by width and height only (not the clip, not the disabled flag).
     void PutDirectPixel(int32_t x, int32_t y, uint32_t value);
     uint32_t GetDirectPixel(int32_t x, int32_t y) const;
-    void HLine(int32_t x1, int32_t x2, int32_t y, uint32_t colour);
-    // n pixels of row y to row y2 of dst (NULL: this descriptor), cut to both clips.
-    void CopyRow(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, ContextDescriptor* dst);
-    // Unclipped: the caller keeps both runs inside the memory.
-    void CopyRowKeyed(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, uint32_t key, ContextDescriptor* dst);
-    void FillAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t alpha);
     // Single pixels through the table, unclipped, on pixel pointers of this depth.
     void CopyPixel(uint8_t* dst, const uint8_t* src) const;
     void BlendPixel(uint8_t* dst, const uint8_t* src, int32_t alpha) const;
     void MaskedCopyPixel(uint8_t* dst, const uint8_t* src, const uint8_t* mask) const;
     // The colour over the pixel read back, alpha 0..255 (255: a plain put).
     void PutPixelAlpha(int32_t x, int32_t y, uint32_t colour, int32_t alpha);
+    // Passes its arguments to the table's stretch routine (alpha on the 0..32 scale;
+    // the routines are in DescriptorStretchAlpha.cpp).
+    void StretchAlphaChannel(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
+                             int32_t dh, int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst);
+
+    // ---- Spans and rows (PrimitivesRow.cpp) ----
+    void HLine(int32_t x1, int32_t x2, int32_t y, uint32_t colour);
+    // n pixels of row y to row y2 of dst (NULL: this descriptor), cut to both clips.
+    void CopyRow(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, ContextDescriptor* dst);
+    // Unclipped: the caller keeps both runs inside the memory.
+    void CopyRowKeyed(int32_t x, int32_t y, int32_t n, int32_t x2, int32_t y2, uint32_t key, ContextDescriptor* dst);
+    void FillAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t alpha);
+
+    // ---- Lines (PrimitivesLine.cpp) and shapes (PrimitivesShape.cpp) ----
     void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
     void LineAA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
     void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
@@ -102,29 +116,25 @@ public:
     void FillEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour);
     void Circle(int32_t cx, int32_t cy, int32_t r, uint32_t colour);
     void FillCircle(int32_t cx, int32_t cy, int32_t r, uint32_t colour);
-    // Passes its arguments to the table's stretch routine (alpha on the 0..32 scale).
-    void StretchAlphaChannel(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
-                             int32_t dh, int32_t alpha, ContextDescriptor* mask, ContextDescriptor* dst);
 
-    // ---- Declared here, built with the area copies (ContextDescriptorArea*.cpp). ----
-    // Source = this descriptor, dst NULL = this one; formats are matched by converting the
-    // source in place; rectangles are cut by the area clip of both descriptors.
+    // ---- The area clip (DescriptorClip.cpp) ----
     void SetClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+    // ---- Area copies (DescriptorAreaCopy.cpp, DescriptorMirror.cpp, DescriptorAdditive.cpp) ----
     void CopyAreaOpaque(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
     void CopyArea(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
     void CopyAreaKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t key,
                        ContextDescriptor* dst);
+    Image* ToImage() const; // the caller's
+    void CopyAreaMirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
+    void CopyAreaFlipped(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
     void CopyAreaAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
     void CopyAreaAdditiveKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t key,
                                ContextDescriptor* dst);
     void CopyAreaAdditiveKeyedModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                                         uint32_t key, ContextDescriptor* dst, uint32_t modulation);
-    void CopyAreaMirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
-    void CopyAreaFlipped(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, ContextDescriptor* dst);
-    Image* ToImage() const; // the caller's
 
-    // ---- Declared here, built with the stretch and rotate blits (ContextDescriptorStretch*.cpp,
-    // ContextDescriptorRotate*.cpp); their per-depth alpha stretches join RoutinesForDepth. ----
+    // ---- Transforms: stretches (DescriptorStretch.cpp) and rotations (DescriptorRotate.cpp) ----
     void CopyAreaStretched(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
                            int32_t dh, ContextDescriptor* dst);
     void CopyAreaStretchedKeyed(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw,
@@ -143,8 +153,7 @@ public:
     void RotateScaleAdditiveKeyedModulated(int32_t cx, int32_t cy, float angle, float xscale, float yscale,
                                            uint32_t key, uint32_t modulation, ContextDescriptor* dst);
 
-    // ---- Declared here, built with the alpha area copies (ContextDescriptorAlpha*.cpp); their
-    // per-depth routines and the generic one join RoutinesForDepth. ----
+    // ---- Alpha copies (DescriptorAlpha.cpp; per-depth routines in DescriptorAlphaRoutines.h) ----
     void CopyAreaAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
                        ContextDescriptor* dst);
     void CopyAreaAlphaKeyed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t alpha,
@@ -162,15 +171,15 @@ public:
     static void CopyAreaAlphaGeneric(ContextDescriptor& self, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx,
                                      int32_t dy, int32_t alpha, ContextDescriptor* dst);
 
-    // ---- Declared here, built with the run-list copies (ContextDescriptorRunList*.cpp). ----
+    // ---- Modulated and run-list copies (DescriptorModulate.cpp, DescriptorRunList.cpp) ----
+    void CopyAreaModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t modulation,
+                           ContextDescriptor* dst);
     // runList points to the run-list pointer (RunList encoding 2); NULL inside: nothing.
     void CopyAreaCompressed(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint8_t** runList,
                             ContextDescriptor* alphaSource, ContextDescriptor* dst);
     void CopyAreaCompressedModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                                      uint8_t** runList, uint32_t modulation, ContextDescriptor* alphaSource,
                                      ContextDescriptor* dst);
-    void CopyAreaModulated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t modulation,
-                           ContextDescriptor* dst);
 
 protected:
     bool HasPixels() const { return m_data != nullptr; }
