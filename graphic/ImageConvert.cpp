@@ -60,17 +60,12 @@ uint32_t MapValue(uint32_t v, const ColorTable& table)
         return FromRGB<To>(ToRGB<From>(v, table));
 }
 
-template <int Depth>
-using StoreOf =
-    std::conditional_t<Depth == 8, Word8,
-                       std::conditional_t<Depth == 24, Word24, std::conditional_t<Depth == 32, Word32, Word16>>>;
-
 template <int From, int To>
 void MapPixels(const uint8_t* src, uint8_t* dst, size_t count, const ColorTable& table)
 {
     for (size_t i = 0; i < count; ++i)
-        StoreOf<To>::Store(dst + i * StoreOf<To>::Bytes,
-                           MapValue<From, To>(StoreOf<From>::Load(src + i * StoreOf<From>::Bytes), table));
+        PxOf<To>::Store(dst + i * PxOf<To>::Bytes,
+                        MapValue<From, To>(PxOf<From>::Load(src + i * PxOf<From>::Bytes), table));
 }
 
 struct Conversion

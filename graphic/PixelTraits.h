@@ -147,32 +147,73 @@ uint32_t NativeToColor(uint32_t v, const Palette& palette)
         return DirectToColor<Px>(v);
 }
 
-// The one map from a depth to its pixel type: calls fn with the Px of the depth; false
-// (fn not called) for depths without pixels of their own.
+// The one map from a depth to its pixel type: PxOf<depth> where the depth is known at
+// compile time, WithPixel(depth, fn) at run time (fn called with the Px of the depth; false
+// and fn not called for depths without pixels of their own).
+template <int Depth>
+struct PixelOfDepth;
+template <>
+struct PixelOfDepth<1>
+{
+    using Type = Px1;
+};
+template <>
+struct PixelOfDepth<4>
+{
+    using Type = Px4;
+};
+template <>
+struct PixelOfDepth<8>
+{
+    using Type = Px8;
+};
+template <>
+struct PixelOfDepth<15>
+{
+    using Type = Px555;
+};
+template <>
+struct PixelOfDepth<16>
+{
+    using Type = Px565;
+};
+template <>
+struct PixelOfDepth<24>
+{
+    using Type = Px888;
+};
+template <>
+struct PixelOfDepth<32>
+{
+    using Type = Px8888;
+};
+template <int Depth>
+using PxOf = typename PixelOfDepth<Depth>::Type;
+
 template <class Fn>
 bool WithPixel(int32_t depth, Fn&& fn)
 {
     switch (depth) {
     case 1:
-        fn(Px1{});
+        fn(PxOf<1>{});
         return true;
     case 4:
-        fn(Px4{});
+        fn(PxOf<4>{});
         return true;
     case 8:
-        fn(Px8{});
+        fn(PxOf<8>{});
         return true;
     case 15:
-        fn(Px555{});
+        fn(PxOf<15>{});
         return true;
     case 16:
-        fn(Px565{});
+        fn(PxOf<16>{});
         return true;
     case 24:
-        fn(Px888{});
+        fn(PxOf<24>{});
         return true;
     case 32:
-        fn(Px8888{});
+        fn(PxOf<32>{});
         return true;
     default:
         return false;

@@ -30,11 +30,15 @@ ScratchDir::ScratchDir()
     static std::atomic<unsigned> counter{0};
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
-    char name[64];
-    snprintf(name, sizeof(name), "kztest_%lu_%u\\", GetCurrentProcessId(), counter++);
-    m_path = std::string(temp) + name;
-    RemoveTree(m_path);
-    CreateDirectoryA(m_path.c_str(), nullptr);
+    // Process ids come back in a kept prefix: a folder an earlier run could not remove (a
+    // Unix link inside stays) is passed over for the next name.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char name[64];
+        snprintf(name, sizeof(name), "kztest_%lu_%u\\", GetCurrentProcessId(), counter++);
+        m_path = std::string(temp) + name;
+        if (RemoveTree(m_path) && CreateDirectoryA(m_path.c_str(), nullptr))
+            return;
+    }
 }
 
 ScratchDir::~ScratchDir()
@@ -55,7 +59,11 @@ bool RemoveTree(const std::string& path)
             if (name == "." || name == "..")
                 continue;
             std::string full = dir + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A link or junction goes, never what it points to.
+                if (!RemoveDirectoryA(full.c_str()))
+                    DeleteFileA(full.c_str());
+            } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(full);
             } else {
                 SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
