@@ -7,6 +7,7 @@
 #include "graphic/Palette.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace KZ::Graphic {
 
@@ -147,77 +148,40 @@ uint32_t NativeToColor(uint32_t v, const Palette& palette)
         return DirectToColor<Px>(v);
 }
 
-// The one map from a depth to its pixel type: PxOf<depth> where the depth is known at
-// compile time, WithPixel(depth, fn) at run time (fn called with the Px of the depth; false
-// and fn not called for depths without pixels of their own).
-template <int Depth>
-struct PixelOfDepth;
-template <>
-struct PixelOfDepth<1>
+// The one map from a depth to its pixel type: the list below. PxOf<depth> where the depth
+// is known at compile time; WithPixel(depth, fn) at run time calls fn with the Px of the
+// depth (false, fn not called, for depths without pixels of their own).
+template <class... P>
+struct PixelList
 {
-    using Type = Px1;
 };
-template <>
-struct PixelOfDepth<4>
+using PixelTypes = PixelList<Px1, Px4, Px8, Px555, Px565, Px888, Px8888>;
+
+template <int D, class List>
+struct PickDepth;
+template <int D>
+struct PickDepth<D, PixelList<>>
 {
-    using Type = Px4;
+    using Type = void;
 };
-template <>
-struct PixelOfDepth<8>
+template <int D, class P, class... Rest>
+struct PickDepth<D, PixelList<P, Rest...>>
 {
-    using Type = Px8;
-};
-template <>
-struct PixelOfDepth<15>
-{
-    using Type = Px555;
-};
-template <>
-struct PixelOfDepth<16>
-{
-    using Type = Px565;
-};
-template <>
-struct PixelOfDepth<24>
-{
-    using Type = Px888;
-};
-template <>
-struct PixelOfDepth<32>
-{
-    using Type = Px8888;
+    using Type = std::conditional_t<P::Depth == D, P, typename PickDepth<D, PixelList<Rest...>>::Type>;
 };
 template <int Depth>
-using PxOf = typename PixelOfDepth<Depth>::Type;
+using PxOf = typename PickDepth<Depth, PixelTypes>::Type;
+
+template <class Fn, class... P>
+bool WithPixelAmong(int32_t depth, Fn& fn, PixelList<P...>)
+{
+    return ((depth == P::Depth && ((void)fn(P{}), true)) || ...);
+}
 
 template <class Fn>
 bool WithPixel(int32_t depth, Fn&& fn)
 {
-    switch (depth) {
-    case 1:
-        fn(PxOf<1>{});
-        return true;
-    case 4:
-        fn(PxOf<4>{});
-        return true;
-    case 8:
-        fn(PxOf<8>{});
-        return true;
-    case 15:
-        fn(PxOf<15>{});
-        return true;
-    case 16:
-        fn(PxOf<16>{});
-        return true;
-    case 24:
-        fn(PxOf<24>{});
-        return true;
-    case 32:
-        fn(PxOf<32>{});
-        return true;
-    default:
-        return false;
-    }
+    return WithPixelAmong(depth, fn, PixelTypes{});
 }
 
 // The same with the depth's store only (15 and 16 share one).
