@@ -3,6 +3,7 @@
 // page, and a plain per-pixel model of the same memory to compare it with.
 
 #include "graphic/GFXPage.h"
+#include "tests/support/GraphicModel.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,30 +47,21 @@ public:
     std::vector<uint8_t> Snapshot() const { return m_memory; }
     // Copies in place: the page keeps pointing into the same memory.
     void Restore(const std::vector<uint8_t>& memory) { std::memcpy(m_memory.data(), memory.data(), m_memory.size()); }
+    // Every pixel row filled with the noise of seed, the sentinels kept; the memory as it is then.
+    std::vector<uint8_t> Noisy(uint32_t seed)
+    {
+        std::vector<uint8_t> memory = Model::NoisyMemory(*this, seed);
+        Restore(memory);
+        return memory;
+    }
 
     // The model: one pixel written by the layout rules, nothing clipped.
     void ModelPut(std::vector<uint8_t>& memory, int32_t x, int32_t y, uint32_t value) const
     {
-        uint8_t* row = Row(memory, y);
-        switch (GetDepth()) {
-        case 1:
-            if (value)
-                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            else
-                row[x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
-            break;
-        case 4:
-            if (x % 2)
-                row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0xF0) | (value & 0xF));
-            else
-                row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0x0F) | ((value & 0xF) << 4));
-            break;
-        default:
-            for (int32_t i = 0; i < BytesPerPixel(GetDepth()); ++i)
-                row[x * BytesPerPixel(GetDepth()) + i] = static_cast<uint8_t>(value >> (8 * i));
-            break;
-        }
+        Model::WritePixel(Row(memory, y), GetDepth(), x, value);
     }
+    // The same in the page's own memory, past every drawing routine.
+    void ModelPut(int32_t x, int32_t y, uint32_t value) { ModelPut(m_memory, x, y, value); }
 
 private:
     std::vector<uint8_t> m_memory;

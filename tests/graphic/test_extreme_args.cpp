@@ -468,7 +468,7 @@ TEST(ExtremeViews, AViewWhoseClipComesOutEmptyDrawsNothing)
     // -5 below clip left 0): before, the span routines ran with their ends crossed.
     for (int depth : kPageDepths) {
         MemoryPage page(100, 50, depth);
-        page.Restore(M::NoisyMemory(page, 1)); // so that a write of 0 shows too
+        page.Noisy(1); // so that a write of 0 shows too
         page.SetClip(5, 5, 94, 44);
         page.SetOrigin(99, 0);
         ContextDescriptor view(&page, nullptr);
@@ -504,7 +504,7 @@ TEST(ExtremeViews, ViewsAtPageEdgesDrawOnlyTheirVisiblePart)
     for (int depth : kPageDepths)
         for (const Case& c : cases) {
             MemoryPage page(100, 50, depth);
-            page.Restore(M::NoisyMemory(page, 2));
+            page.Noisy(2);
             page.SetClip(5, 5, 94, 44);
             page.SetOrigin(c.ox, c.oy);
             ContextDescriptor view(&page, nullptr);
@@ -563,7 +563,7 @@ TEST(ExtremePage, EveryDrawingCallStaysInItsClipAndDrawsTheVisiblePart)
     for (int depth : kPageDepths)
         for (const Case& c : cases) {
             MemoryPage page(30, 20, depth);
-            page.Restore(M::NoisyMemory(page, 3));
+            page.Noisy(3);
             page.SetClip(2, 1, 26, 17);
             page.SetOrigin(3, 2);
             const uint32_t value = page.MapColor(0xFFFFFF);
