@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace KZ::Graphic;
+using KZ::Graphic::Test::MakeSprite;
 using KZ::Graphic::Test::MemoryPage;
 namespace Model = KZ::Graphic::Model;
 
@@ -34,11 +35,6 @@ F Flags(uint32_t bits)
 uint32_t LowBits(int depth, uint32_t v)
 {
     return depth == 8 ? v & 0xFF : depth <= 16 ? v & 0xFFFF : depth == 24 ? v & 0xFFFFFF : v;
-}
-
-Image Sprite(uint16_t w, uint16_t h, uint8_t depth, uint32_t key, uint32_t seed)
-{
-    return KZ::Graphic::Test::MakeSprite(w, h, depth, key, seed);
 }
 
 // What PutImage must leave in memory for the modes without run lists; the image is
@@ -165,8 +161,8 @@ TEST_P(PutImageModes, KeysMirrorsAndBlendsMatchTheModel)
         for (const Place& place : kPlaces) {
             SCOPED_TRACE(testing::Message() << "flags " << std::hex << word << std::dec << " at " << place.x << ","
                                             << place.y << (place.clip ? " clipped" : ""));
-            Image sprite = Sprite(30, 12, depth, key, ++seed);
-            Image mask = Sprite(30, 12, depth, key ^ 1, ++seed);
+            Image sprite = MakeSprite(30, 12, depth, key, ++seed);
+            Image mask = MakeSprite(30, 12, depth, key ^ 1, ++seed);
             SetPlace(page, place);
             std::vector<uint8_t> expected = page.Noisy(++seed);
             ModelPut(page, expected, sprite, place.x, place.y, word, &mask);
@@ -183,7 +179,7 @@ TEST_P(PutImageModes, RunListsDrawWhatTheKeyWould)
     for (const Place& place : kPlaces)
         for (bool autoWord : {false, true}) {
             SCOPED_TRACE(testing::Message() << place.x << "," << place.y << (autoWord ? " Auto" : " Compressed"));
-            Image sprite = Sprite(30, 12, depth, 3, ++seed);
+            Image sprite = MakeSprite(30, 12, depth, 3, ++seed);
             ASSERT_GT(sprite.Compress(true), 0u);
             SetPlace(page, place);
             std::vector<uint8_t> expected = page.Noisy(++seed);
@@ -192,7 +188,7 @@ TEST_P(PutImageModes, RunListsDrawWhatTheKeyWould)
             ASSERT_EQ(expected, page.Memory());
         }
     // Auto without a list draws opaque.
-    Image plain = Sprite(30, 12, depth, 3, 7);
+    Image plain = MakeSprite(30, 12, depth, 3, 7);
     page.SetClip(-1, -1, -1, -1);
     std::vector<uint8_t> expected = page.Noisy(8);
     ModelPut(page, expected, plain, 4, 4, 0, nullptr);
@@ -215,7 +211,7 @@ TEST_P(PutImageAlphaMaps, BlendTheMaskKeyColour)
     uint32_t seed = 200;
     for (const Place& place : kPlaces) {
         SCOPED_TRACE(testing::Message() << place.x << "," << place.y);
-        Image alpha = Sprite(30, 12, 8, 0, ++seed); // alpha 0 is the key: transparent runs
+        Image alpha = MakeSprite(30, 12, 8, 0, ++seed); // alpha 0 is the key: transparent runs
         ASSERT_GT(alpha.Compress(true), 0u);
         SetPlace(page, place);
         std::vector<uint8_t> expected = page.Noisy(++seed);
@@ -239,8 +235,8 @@ TEST_P(PutImageAlphaMasks, BlendTheImageAlongTheMaskList)
     uint32_t seed = 300;
     for (const Place& place : kPlaces) {
         SCOPED_TRACE(testing::Message() << place.x << "," << place.y);
-        Image sprite = Sprite(30, 12, depth, 0, ++seed);
-        Image mask = Sprite(30, 12, 8, 0, ++seed);
+        Image sprite = MakeSprite(30, 12, depth, 0, ++seed);
+        Image mask = MakeSprite(30, 12, 8, 0, ++seed);
         ASSERT_GT(mask.Compress(true), 0u);
         SetPlace(page, place);
         std::vector<uint8_t> expected = page.Noisy(++seed);
@@ -335,7 +331,7 @@ TEST(PutImageValues, NegativeXWithMirrorTakesTheColumnsFromTheRight)
 
 TEST(PutImageValues, TheOriginMovesTheImage)
 {
-    Image sprite = Sprite(6, 4, 16, 0x1234, 5);
+    Image sprite = MakeSprite(6, 4, 16, 0x1234, 5);
     MemoryPage page(20, 10, 16);
     page.SetOrigin(5, 3);
     std::vector<uint8_t> expected = page.Snapshot();
@@ -430,7 +426,7 @@ TEST(PutImageDepths, PairsThatCannotBeConvertedFailWithBothLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.image) << " on " << int(c.page));
         capture.Clear();
-        Image sprite = Sprite(5, 5, c.image, 1, 3);
+        Image sprite = MakeSprite(5, 5, c.image, 1, 3);
         const Image before(sprite);
         MemoryPage page(8, 8, c.page);
         const std::vector<uint8_t> untouched = page.Snapshot();
@@ -574,7 +570,7 @@ TEST(PutImageScale, RowsFollowTheWidthTable)
     for (uint8_t depth : {15, 16})
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << int(depth) << " at " << c.x << "," << c.y << " offset " << c.offset);
-            Image sprite = Sprite(16, 9, depth, 0, 40);
+            Image sprite = MakeSprite(16, 9, depth, 0, 40);
             MemoryPage page(24, 12, depth);
             std::vector<uint8_t> expected = page.Noisy(41);
             ModelScale(page, expected, sprite, c.x, c.y, table, c.offset, 4);

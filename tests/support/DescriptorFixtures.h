@@ -5,6 +5,7 @@
 
 #include "graphic/ContextDescriptor.h"
 #include "tests/support/GraphicModel.h"
+#include "tests/support/SentinelFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -91,37 +92,31 @@ struct Strip
     std::vector<uint32_t> Values() const { return Natives(cd); }
 };
 
-// A descriptor over test memory framed by sentinel bytes: kPad bytes left and right of
-// every row and kPadRows rows above and below, so that a byte written outside the pixels
-// (padding, the unused bits of a last 1- or 4-bit byte included) shows in Memory().
+// A descriptor over test memory in a sentinel frame, so that a byte written outside the
+// pixels shows in Memory().
 class FramedDescriptor
 {
 public:
-    static constexpr int32_t kPad = 8;
-    static constexpr int32_t kPadRows = 2;
-    static constexpr uint8_t kSentinel = 0xA5;
-
     FramedDescriptor(int32_t format, int32_t w, int32_t h)
     {
         cd.AttachData(w, h, 0, format, nullptr);
-        m_stride = ((cd.GetPitch() + 3) & ~3) + 2 * kPad;
-        m_memory.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(h + 2 * kPadRows), kSentinel);
-        cd.AttachData(w, h, m_stride, format, Row(m_memory, 0));
+        m_frame.Frame((cd.GetPitch() + 3) & ~3, h);
+        cd.AttachData(w, h, m_frame.Stride(), format, m_frame.Row(m_frame.Memory(), 0));
         if (format == Indexed1 || format == Indexed2 || format == Indexed4 || format == Indexed8)
             cd.GetPalette().Create(1u << cd.GetDepth());
     }
     FramedDescriptor(const FramedDescriptor&) = delete;
     FramedDescriptor& operator=(const FramedDescriptor&) = delete;
 
-    const std::vector<uint8_t>& Memory() const { return m_memory; }
+    const std::vector<uint8_t>& Memory() const { return m_frame.Memory(); }
     // The memory as it must be when exactly the pixels changed, to the native values given.
     std::vector<uint8_t> WithPixels(const std::vector<uint32_t>& natives) const
     {
-        std::vector<uint8_t> out = m_memory;
+        std::vector<uint8_t> out = m_frame.Memory();
         for (int32_t y = 0; y < cd.GetHeight(); ++y)
             for (int32_t x = 0; x < cd.GetWidth(); ++x)
                 Model::WritePixel(
-                    Row(out, y), cd.GetDepth(), x,
+                    m_frame.Row(out, y), cd.GetDepth(), x,
                     natives[static_cast<size_t>(y) * static_cast<size_t>(cd.GetWidth()) + static_cast<size_t>(x)]);
         return out;
     }
@@ -129,17 +124,7 @@ public:
     ContextDescriptor cd;
 
 private:
-    uint8_t* Row(std::vector<uint8_t>& memory, int32_t y) const
-    {
-        return memory.data() + static_cast<size_t>(m_stride) * static_cast<size_t>(y + kPadRows) + kPad;
-    }
-    const uint8_t* Row(const std::vector<uint8_t>& memory, int32_t y) const
-    {
-        return memory.data() + static_cast<size_t>(m_stride) * static_cast<size_t>(y + kPadRows) + kPad;
-    }
-
-    int32_t m_stride = 0;
-    std::vector<uint8_t> m_memory;
+    SentinelFrame m_frame;
 };
 
 } // namespace KZ::Graphic::Test
