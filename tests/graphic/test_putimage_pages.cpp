@@ -7,6 +7,7 @@
 #include "graphic/WinGPage.h"
 #include "tests/graphic/FakeDirectDraw.h"
 #include "tests/graphic/MemoryPage.h"
+#include "tests/graphic/ScreenColour.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpriteFixture.h"
 #include "tests/support/TestWindow.h"
@@ -21,6 +22,7 @@
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::MakeSprite;
 using KZ::Graphic::Test::MemoryPage;
+using KZ::Graphic::Test::ScreenColourOf;
 
 namespace {
 
@@ -94,15 +96,6 @@ int PixelsApart(const GFXPage& a, const GFXPage& b)
     return wrong;
 }
 
-COLORREF ScreenColour(const GFXPage& page, uint32_t v)
-{
-    if (page.GetDepth() == 15) {
-        auto expand = [](uint32_t c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
-        return RGB(expand((v >> 10) & 31), expand((v >> 5) & 31), expand(v & 31));
-    }
-    return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-}
-
 TEST(PutImageOnWinGPage, SpritesInPageMemoryAndInTheWindow)
 {
     for (int32_t depth : {32, 15}) {
@@ -128,7 +121,7 @@ TEST(PutImageOnWinGPage, SpritesInPageMemoryAndInTheWindow)
         int wrong = 0;
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
-                wrong += screen[size_t(y) * kW + x] != ScreenColour(page, page.GetPixel(x, y));
+                wrong += screen[size_t(y) * kW + x] != ScreenColourOf(page.GetDepth(), page.GetPixel(x, y));
         EXPECT_EQ(0, wrong);
     }
 }
