@@ -64,7 +64,8 @@ void CheckRandomMaskedAreas(int depth, int rounds, Draw draw, Rule rule)
         rule);
 }
 
-// The mask copy's rule at level alpha: the mask byte scales it, level 0 keeps the pixel.
+// The mask copy's rule at level alpha: the mask byte scales the level; where that gives 0
+// the destination pixel stays.
 auto MaskRule(int depth, int alpha)
 {
     return [depth, alpha](uint32_t sv, uint32_t dv) {

@@ -49,7 +49,7 @@ struct RetryCase
     const char* name;
     std::deque<HRESULT> step, restoreFront, restoreBack;
     bool result;
-    size_t steps, restores; // restores: of the back surface, that succeeded
+    size_t steps, restores; // restores: the back surface restored with success
     enum Log
     {
         None,
