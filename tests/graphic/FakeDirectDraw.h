@@ -3,6 +3,8 @@
 // the DirectXPage seam: each call is written to a shared call list, results come from
 // per-method scripts, and reference counts show what was released.
 
+#include "graphic/DirectXPage.h"
+
 #include <ddraw.h>
 
 #include <deque>
@@ -145,6 +147,13 @@ public:
     KZ_FAKE_UNSUPPORTED(UpdateOverlayDisplay, DWORD)
     KZ_FAKE_UNSUPPORTED(UpdateOverlayZOrder, DWORD, LPDIRECTDRAWSURFACE)
 
+    // The pixels a successful Lock hands out: rows of pitch bytes, each byte fill.
+    void GiveMemory(size_t rows, LONG rowPitch, uint8_t fill = 0)
+    {
+        memory.assign(rows * static_cast<size_t>(rowPitch), fill);
+        pitch = rowPitch;
+    }
+
     ULONG refs = 0;
     Script lock, flip, restore, getAttached, setPalette;
     FakeSurface* attached = nullptr;
@@ -247,5 +256,55 @@ public:
 };
 
 #undef KZ_FAKE_UNSUPPORTED
+
+// Puts a fake behind the DirectXPage seam while it lives and the default seam back
+// afterwards. The seam takes plain functions, so what they serve is kept here for the
+// process: the fake in use, the scripted creation result, the creations and boxes seen.
+class FakeSeam
+{
+public:
+    explicit FakeSeam(FakeDirectDraw& fake)
+    {
+        s_fake = &fake;
+        s_createResult = DD_OK;
+        s_creates = 0;
+        s_boxes.clear();
+        GetDirectDrawSeam() = DirectDrawSeam{Create, RecordBox};
+    }
+    ~FakeSeam()
+    {
+        GetDirectDrawSeam() = DefaultDirectDrawSeam();
+        s_fake = nullptr;
+    }
+    FakeSeam(const FakeSeam&) = delete;
+    FakeSeam& operator=(const FakeSeam&) = delete;
+
+    void Use(FakeDirectDraw& fake) { s_fake = &fake; }
+    // The creations from now on give result (DD_OK hands out the fake again).
+    void CreateResult(HRESULT result) { s_createResult = result; }
+    int Creates() const { return s_creates; }
+    // Each box as "caption|text".
+    const std::vector<std::string>& Boxes() const { return s_boxes; }
+
+private:
+    static HRESULT Create(IDirectDraw** out)
+    {
+        ++s_creates;
+        if (FAILED(s_createResult))
+            return s_createResult;
+        *out = s_fake;
+        s_fake->AddRef();
+        return DD_OK;
+    }
+    static void RecordBox(const char* text, const char* caption)
+    {
+        s_boxes.push_back(std::string(caption) + "|" + text);
+    }
+
+    static inline FakeDirectDraw* s_fake = nullptr;
+    static inline HRESULT s_createResult = DD_OK;
+    static inline int s_creates = 0;
+    static inline std::vector<std::string> s_boxes;
+};
 
 } // namespace KZ::Graphic::Test

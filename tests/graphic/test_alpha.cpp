@@ -17,22 +17,19 @@ namespace M = KZ::Graphic::Model;
 
 namespace {
 
-const int kDirectDepths[] = {15, 16, 24, 32};
-
 // The mask copy at level a: channels widened to 8 bits, blended, narrowed by their top
 // bits; 8 bits blend the raw values.
 uint32_t MaskBlend(int depth, uint32_t s, uint32_t d, int a)
 {
     if (depth == 8)
         return a == 255 ? s : static_cast<uint32_t>((static_cast<int>(s) * a + static_cast<int>(d) * (255 - a)) / 255);
-    const int shift[3] = {depth == 15 ? 10 : depth == 16 ? 11 : 16, depth <= 16 ? 5 : 8, 0};
-    const int bits[3] = {depth <= 16 ? 5 : 8, depth == 15 ? 5 : depth == 16 ? 6 : 8, depth <= 16 ? 5 : 8};
+    const M::Channels ch = M::ChannelsOf(depth);
     uint32_t out = depth == 32 ? d & 0xFF000000u : 0;
     for (int c = 0; c < 3; ++c) {
-        const int max = (1 << bits[c]) - 1;
-        const int s8 = static_cast<int>(s >> shift[c] & static_cast<uint32_t>(max)) * 255 / max;
-        const int d8 = static_cast<int>(d >> shift[c] & static_cast<uint32_t>(max)) * 255 / max;
-        out |= static_cast<uint32_t>(((s8 * a + d8 * (255 - a)) / 255) >> (8 - bits[c])) << shift[c];
+        const int max = (1 << ch.bits[c]) - 1;
+        const int s8 = static_cast<int>(s >> ch.shift[c] & static_cast<uint32_t>(max)) * 255 / max;
+        const int d8 = static_cast<int>(d >> ch.shift[c] & static_cast<uint32_t>(max)) * 255 / max;
+        out |= static_cast<uint32_t>(((s8 * a + d8 * (255 - a)) / 255) >> (8 - ch.bits[c])) << ch.shift[c];
     }
     return out;
 }
@@ -50,6 +47,31 @@ void BuildMask(const ContextDescriptor& src, ContextDescriptor& mask)
     for (int32_t y = 0; y < src.GetHeight(); ++y)
         for (int32_t x = 0; x < src.GetWidth(); ++x)
             mask.PutDirectPixel(x, y, MaskFor(src.GetDirectPixel(x, y)));
+}
+
+// CheckRandomAreas for a copy through the mask BuildMask makes of the source:
+// draw(source, mask, destination, request).
+template <class Draw, class Rule>
+void CheckRandomMaskedAreas(int depth, int rounds, Draw draw, Rule rule)
+{
+    CheckRandomAreas(
+        depth, M::Mirror::None, 0xFFFFFFFFu, rounds,
+        [draw](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
+            ContextDescriptor mask;
+            BuildMask(s, mask);
+            draw(s, mask, d, r);
+        },
+        rule);
+}
+
+// The mask copy's rule at level alpha: the mask byte scales the level; where that gives 0
+// the destination pixel stays.
+auto MaskRule(int depth, int alpha)
+{
+    return [depth, alpha](uint32_t sv, uint32_t dv) {
+        const int a = MaskFor(sv) * alpha / 255;
+        return a == 0 ? dv : MaskBlend(depth, sv, dv, a);
+    };
 }
 
 // A descriptor whose disabled flag a test can set while it keeps its pixels.
@@ -204,19 +226,14 @@ TEST(CopyAreaAlphaMask, GoldensPerDepth)
 
 TEST(CopyAreaAlphaMask, FollowsTheModelOverRandomRectangles)
 {
-    for (int depth : {8, 15, 16, 24, 32})
+    for (int depth : kByteDepths)
         for (int alpha : {77, 255})
-            CheckRandomAreas(
-                depth, M::Mirror::None, 0xFFFFFFFFu, 40,
-                [alpha](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
-                    ContextDescriptor mask;
-                    BuildMask(s, mask);
+            CheckRandomMaskedAreas(
+                depth, 40,
+                [alpha](ContextDescriptor& s, ContextDescriptor& mask, ContextDescriptor& d, const AreaRequest& r) {
                     s.CopyAreaAlphaMask(r.x, r.y, r.w, r.h, r.dx, r.dy, alpha, &mask, &d);
                 },
-                [depth, alpha](uint32_t sv, uint32_t dv) {
-                    const int a = MaskFor(sv) * alpha / 255;
-                    return a == 0 ? dv : MaskBlend(depth, sv, dv, a);
-                });
+                MaskRule(depth, alpha));
 }
 
 TEST(CopyAreaAlphaMaskModulated, PutsTheModulatedColourWhereTheMaskIsSet)
@@ -224,22 +241,15 @@ TEST(CopyAreaAlphaMaskModulated, PutsTheModulatedColourWhereTheMaskIsSet)
     const uint32_t mod = 0x80FF8040;
     for (int depth : kDirectDepths) {
         // Modulation -1 is the mask copy itself.
-        CheckRandomAreas(
-            depth, M::Mirror::None, 0xFFFFFFFFu, 30,
-            [](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
-                ContextDescriptor mask;
-                BuildMask(s, mask);
+        CheckRandomMaskedAreas(
+            depth, 30,
+            [](ContextDescriptor& s, ContextDescriptor& mask, ContextDescriptor& d, const AreaRequest& r) {
                 s.CopyAreaAlphaMaskModulated(r.x, r.y, r.w, r.h, r.dx, r.dy, 200, 0xFFFFFFFFu, &mask, &d);
             },
-            [depth](uint32_t sv, uint32_t dv) {
-                const int a = MaskFor(sv) * 200 / 255;
-                return a == 0 ? dv : MaskBlend(depth, sv, dv, a);
-            });
-        CheckRandomAreas(
-            depth, M::Mirror::None, 0xFFFFFFFFu, 30,
-            [mod](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
-                ContextDescriptor mask;
-                BuildMask(s, mask);
+            MaskRule(depth, 200));
+        CheckRandomMaskedAreas(
+            depth, 30,
+            [mod](ContextDescriptor& s, ContextDescriptor& mask, ContextDescriptor& d, const AreaRequest& r) {
                 s.CopyAreaAlphaMaskModulated(r.x, r.y, r.w, r.h, r.dx, r.dy, 200, mod, &mask, &d);
             },
             [depth, mod](uint32_t sv, uint32_t dv) {
@@ -344,9 +354,7 @@ TEST(AlphaOperations, CheckTheirArgumentsInTheirOwnOrder)
     };
     for (const Case& c : cases) {
         Switchable src;
-        ASSERT_TRUE(src.CreateData(2, 1, RGB888, 0));
-        src.PutDirectPixel(0, 0, 0xFFFFFF);
-        src.PutDirectPixel(1, 0, 0x808080);
+        ASSERT_NO_FATAL_FAILURE(FillRows(src, RGB888, {{0xFFFFFF, 0x808080}}));
         Strip dst(RGB565, {0x1234, 0x1234});
         Strip fits(Indexed8, {255, 255});
         Strip wide(Indexed8, {255, 255, 255});
@@ -383,9 +391,7 @@ TEST(AlphaOperations, CheckTheirArgumentsInTheirOwnOrder)
 TEST(FillAlphaMap, NeverConvertsAndRefusesADisabledMap)
 {
     Switchable map;
-    ASSERT_TRUE(map.CreateData(2, 1, Indexed8, 0));
-    map.PutDirectPixel(0, 0, 255);
-    map.PutDirectPixel(1, 0, 255);
+    ASSERT_NO_FATAL_FAILURE(FillRows(map, Indexed8, {{255, 255}}));
     Strip dst(RGB565, {0x1234, 0x1234});
     map.FillAlphaMap(0, 0, 2, 1, 0, 0, 0xFFFFFF, &dst.cd);
     EXPECT_EQ(map.GetFormat(), Indexed8);

@@ -21,8 +21,6 @@ namespace M = KZ::Graphic::Model;
 
 namespace {
 
-const int kDepths[] = {1, 4, 8, 15, 16, 24, 32};
-
 std::string Address(const void* p)
 {
     char text[32];
@@ -34,7 +32,7 @@ std::string Address(const void* p)
 
 TEST(CopyArea, OpaqueAndPlainCopiesFollowTheModelAtEveryDepth)
 {
-    for (int depth : kDepths) {
+    for (int depth : kAllDepths) {
         CheckRandomCopies(depth, M::Mirror::None, 150, &ContextDescriptor::CopyAreaOpaque);
         CheckRandomCopies(depth, M::Mirror::None, 50, &ContextDescriptor::CopyArea);
     }
@@ -275,10 +273,9 @@ TEST(CopyAreaAdditive, KeyedAndModulatedFollowTheModel)
 
     // Modulation -1 is the keyed copy byte for byte, at every depth the sum can store.
     for (int depth : {8, 15, 16, 24, 32}) {
-        ContextDescriptor src, a, b;
-        const int32_t format = PixelFormatFromDepth(depth);
-        src.CreateData(11, 7, format, 0);
-        a.CreateData(11, 7, format, 0);
+        ContextDescriptor src = MakeFilled(depth, 11, 7);
+        ContextDescriptor a = MakeFilled(depth, 11, 7);
+        ContextDescriptor b;
         FillNoise(src, 3, NativeMask(depth) & 0x00C000C3);
         FillNoise(a, 4, NativeMask(depth));
         b = a;

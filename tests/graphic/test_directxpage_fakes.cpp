@@ -16,36 +16,24 @@
 #include <string>
 #include <vector>
 
-using KZ::Graphic::DirectDrawSeam;
 using KZ::Graphic::DirectXPage;
-using KZ::Graphic::GetDirectDrawSeam;
 using KZ::Graphic::Palette;
 using KZ::Graphic::Test::CallList;
 using KZ::Graphic::Test::FakeDirectDraw;
+using KZ::Graphic::Test::FakeSeam;
 
 namespace {
 
-FakeDirectDraw* g_fake = nullptr;
-HRESULT g_createResult = DD_OK;
-int g_creates = 0;
-std::vector<std::string> g_boxes;
-
-HRESULT CreateFake(IDirectDraw** out)
-{
-    ++g_creates;
-    if (FAILED(g_createResult))
-        return g_createResult;
-    *out = g_fake;
-    g_fake->AddRef();
-    return DD_OK;
-}
-
-void RecordBox(const char* text, const char* caption)
-{
-    g_boxes.push_back(std::string(caption) + "|" + text);
-}
-
 constexpr int32_t kW = 64, kH = 48;
+
+// Everything handed out has been released again, the object itself down to directDrawRefs.
+void ExpectReleased(const FakeDirectDraw& dd, ULONG directDrawRefs = 0)
+{
+    EXPECT_EQ(directDrawRefs, dd.refs);
+    EXPECT_EQ(0u, dd.front.refs);
+    EXPECT_EQ(0u, dd.back.refs);
+    EXPECT_EQ(0u, dd.palette.refs);
+}
 
 // Of the candidate texts exactly the expected one (or none, for "") was logged.
 void ExpectOnlyLogged(const LogCapture& capture, const std::string& expected, std::initializer_list<std::string> texts)
@@ -61,7 +49,7 @@ struct RetryCase
     const char* name;
     std::deque<HRESULT> step, restoreFront, restoreBack;
     bool result;
-    size_t steps, restores;
+    size_t steps, restores; // restores: the back surface restored with success
     enum Log
     {
         None,
@@ -83,26 +71,8 @@ std::string OtherText(const char* member)
 class DirectXPageFakes : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_fake = &m_dd;
-        g_createResult = DD_OK;
-        g_creates = 0;
-        g_boxes.clear();
-        GetDirectDrawSeam() = DirectDrawSeam{CreateFake, RecordBox};
-        m_dd.back.memory.assign(kH * 512, 0);
-        m_dd.back.pitch = 512;
-    }
-    void TearDown() override { GetDirectDrawSeam() = KZ::Graphic::DefaultDirectDrawSeam(); }
+    void SetUp() override { m_dd.back.GiveMemory(kH, 512); }
 
-    // Everything handed out has been released again.
-    void ExpectAllReleased()
-    {
-        EXPECT_EQ(0u, m_dd.refs);
-        EXPECT_EQ(0u, m_dd.front.refs);
-        EXPECT_EQ(0u, m_dd.back.refs);
-        EXPECT_EQ(0u, m_dd.palette.refs);
-    }
     CallList Calls() const { return m_dd.calls; }
 
     // Each case on a fresh 32-bit page: run (named member in the log lines) goes against the
@@ -123,6 +93,7 @@ protected:
             m_dd.back.restore.results = c.restoreBack;
             EXPECT_EQ(c.result, (page.*run)());
             EXPECT_EQ(c.steps, Count(stepCall));
+            EXPECT_EQ(c.restores, Count("Restore back") - (c.log == RetryCase::Restore ? 1 : 0));
             check(c, page);
             const std::string logged = c.log == RetryCase::Restore ? restoreText
                                        : c.log == RetryCase::Other ? otherText
@@ -134,25 +105,26 @@ protected:
     size_t Count(const std::string& call) const { return std::count(m_dd.calls.begin(), m_dd.calls.end(), call); }
 
     FakeDirectDraw m_dd;
+    FakeSeam m_seam{m_dd};
     TestWindow m_window{32, 32};
 };
 
 TEST_F(DirectXPageFakes, FailedCreationShowsTheBoxOnceUntilDestroy)
 {
-    g_createResult = E_FAIL;
+    m_seam.CreateResult(E_FAIL);
     {
         DirectXPage first;
         DirectXPage second;
-        EXPECT_EQ(1, g_creates);
-        ASSERT_EQ(1u, g_boxes.size());
-        EXPECT_EQ("Fehler/Error|Couldn\xB4t create DirectDraw Object.", g_boxes[0]);
+        EXPECT_EQ(1, m_seam.Creates());
+        ASSERT_EQ(1u, m_seam.Boxes().size());
+        EXPECT_EQ("Fehler/Error|Couldn\xB4t create DirectDraw Object.", m_seam.Boxes()[0]);
         EXPECT_FALSE(first.Create(m_window.Handle(), kW, kH, 32));
         EXPECT_TRUE(Calls().empty());
     }
-    g_createResult = DD_OK;
+    m_seam.CreateResult(DD_OK);
     DirectXPage third; // the destroyed pages cleared the "tried" mark
-    EXPECT_EQ(2, g_creates);
-    EXPECT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(2, m_seam.Creates());
+    EXPECT_EQ(1u, m_seam.Boxes().size());
     EXPECT_TRUE(third.Create(m_window.Handle(), kW, kH, 32));
 }
 
@@ -212,9 +184,8 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDirectDraw dd;
-        g_fake = &dd;
-        dd.back.memory.assign(kH * 512, 0);
-        dd.back.pitch = 512;
+        m_seam.Use(dd);
+        dd.back.GiveMemory(kH, 512);
         TestWindow window(32, 32);
         if (c.ddScript)
             (dd.*c.ddScript).fallback = DDERR_GENERIC;
@@ -242,12 +213,9 @@ TEST_F(DirectXPageFakes, CreationStepsAndTheirCleanUp)
         EXPECT_EQ(normal, dd.calls[dd.calls.size() - 3]);
         EXPECT_EQ(undoMode, dd.calls[dd.calls.size() - 2]);
         EXPECT_EQ("Release directdraw", dd.calls.back());
-        EXPECT_EQ(0u, dd.refs);
-        EXPECT_EQ(0u, dd.front.refs);
-        EXPECT_EQ(0u, dd.back.refs);
-        EXPECT_EQ(0u, dd.palette.refs);
+        ExpectReleased(dd);
     }
-    g_fake = &m_dd;
+    m_seam.Use(m_dd);
 }
 
 // The display is free again as soon as the palette step has failed, not only once the
@@ -259,10 +227,7 @@ TEST_F(DirectXPageFakes, AFailedPaletteStepReleasesTheDisplayForAnotherPage)
         step->results = {DDERR_GENERIC};
         DirectXPage failed;
         EXPECT_FALSE(failed.Create(m_window.Handle(), kW, kH, 8));
-        EXPECT_EQ(1u, m_dd.refs); // the shared object alone
-        EXPECT_EQ(0u, m_dd.front.refs);
-        EXPECT_EQ(0u, m_dd.back.refs);
-        EXPECT_EQ(0u, m_dd.palette.refs);
+        ExpectReleased(m_dd, 1); // the shared object alone
         ASSERT_GE(m_dd.calls.size(), 2u);
         EXPECT_EQ("RestoreDisplayMode", m_dd.calls[m_dd.calls.size() - 2]);
         EXPECT_EQ("SetCooperativeLevel 8", m_dd.calls.back());
@@ -273,7 +238,7 @@ TEST_F(DirectXPageFakes, AFailedPaletteStepReleasesTheDisplayForAnotherPage)
         EXPECT_TRUE(other.GFXEnd());
         EXPECT_TRUE(other.Destroy());
         EXPECT_TRUE(failed.Destroy());
-        ExpectAllReleased();
+        ExpectReleased(m_dd);
         m_dd.calls.clear();
     }
 }
@@ -315,7 +280,6 @@ TEST_F(DirectXPageFakes, LockRetriesAndRestores)
     };
     RunRetryCases(&DirectXPage::GFXBegin, "GFXBegin", cases, m_dd.back.lock, "Lock back",
                   [&](const RetryCase& c, DirectXPage& page) {
-                      EXPECT_EQ(c.restores, Count("Restore back") - (c.log == RetryCase::Restore ? 1 : 0));
                       EXPECT_EQ(c.result, page.IsLocked());
                       if (c.result) {
                           EXPECT_EQ(m_dd.back.memory.data(), page.GetData());
@@ -337,7 +301,7 @@ TEST_F(DirectXPageFakes, FlipRetriesAndRestores)
     const RetryCase cases[] = {
         {"flips", {}, {}, {}, true, 1, 0},
         {"still drawing", {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, {}, {}, true, 3, 0},
-        {"lost and restored", {DDERR_SURFACELOST}, {}, {}, true, 2, 0},
+        {"lost and restored", {DDERR_SURFACELOST}, {}, {}, true, 2, 1},
         {"front stays lost", {DDERR_SURFACELOST}, {DDERR_WRONGMODE}, {}, false, 1, 0},
         {"back stays lost", {DDERR_SURFACELOST}, {}, {DDERR_WRONGMODE}, false, 1, 0, RetryCase::Restore},
         {"other failure", {DDERR_SURFACEBUSY}, {}, {}, false, 1, 0, RetryCase::Other},
@@ -414,7 +378,7 @@ TEST_F(DirectXPageFakes, ASecondPageCannotTakeOrEndTheDisplay)
     ASSERT_TRUE(first.Create(m_window.Handle(), kW, kH, 32));
     {
         DirectXPage second;
-        EXPECT_EQ(1, g_creates); // one shared object
+        EXPECT_EQ(1, m_seam.Creates()); // one shared object
         m_dd.calls.clear();
         EXPECT_FALSE(second.Create(m_window.Handle(), kW, kH, 32));
         EXPECT_TRUE(capture.Contains("Fehler: DirectXPage.Create Another page holds the display."));
@@ -427,9 +391,9 @@ TEST_F(DirectXPageFakes, ASecondPageCannotTakeOrEndTheDisplay)
     EXPECT_TRUE(first.GFXUpdate());
     EXPECT_TRUE(first.Create(m_window.Handle(), kW, kH, 16)); // the holder itself may start over
     EXPECT_TRUE(first.Destroy());
-    ExpectAllReleased();
+    ExpectReleased(m_dd);
     DirectXPage third;
-    EXPECT_EQ(2, g_creates);
+    EXPECT_EQ(2, m_seam.Creates());
     EXPECT_TRUE(third.Create(m_window.Handle(), kW, kH, 32));
 }
 

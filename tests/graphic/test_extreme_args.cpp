@@ -20,13 +20,13 @@
 
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::FramedDescriptor;
+using KZ::Graphic::Test::kAllDepths;
+using KZ::Graphic::Test::kByteDepths;
 using KZ::Graphic::Test::MemoryPage;
 namespace M = KZ::Graphic::Model;
 
 namespace {
 
-const int kDepths[] = {1, 4, 8, 15, 16, 24, 32};
-const int kPageDepths[] = {8, 15, 16, 24, 32};
 const int32_t kCoords[] = {INT_MIN, INT_MIN + 1, -65536, -1, 0, 6, 65535, INT_MAX - 1, INT_MAX};
 const int32_t kSizes[] = {INT_MIN, -1, 0, 1, 9, 65535, 65536, INT_MAX - 1, INT_MAX};
 
@@ -122,7 +122,7 @@ Shape ShapeOf(const std::vector<std::pair<int64_t, int64_t>>& points)
 
 TEST(ExtremeDescriptor, SinglePixelsAnywhereTouchOnlyTheirOwnPixel)
 {
-    for (int depth : kDepths)
+    for (int depth : kAllDepths)
         for (int32_t x : kCoords)
             for (int32_t y : {INT_MIN, -1, 0, 5, 12, 13, INT_MAX}) {
                 const std::string at = std::to_string(x) + "," + std::to_string(y);
@@ -154,7 +154,7 @@ TEST(ExtremeDescriptor, SinglePixelsAnywhereTouchOnlyTheirOwnPixel)
 
 TEST(ExtremeDescriptor, FillRectAndRectCoverTheExactClippedRectangle)
 {
-    for (int depth : kDepths)
+    for (int depth : kAllDepths)
         for (int32_t x : kCoords)
             for (int32_t w : kSizes)
                 for (int32_t y : {INT_MIN, -1, 4, INT_MAX})
@@ -196,7 +196,7 @@ TEST(ExtremeDescriptor, SpansAndLinesFarOutsideDrawTheirVisiblePart)
         {-1, -1, -1, INT_MAX, [](int64_t, int64_t) { return false; }},
         {INT_MAX, 0, INT_MAX, INT_MAX, [](int64_t, int64_t) { return false; }},
     };
-    for (int depth : kDepths)
+    for (int depth : kAllDepths)
         for (const Case& c : cases) {
             const std::string what = std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) +
                                      "," + std::to_string(c.y2);
@@ -317,7 +317,7 @@ TEST(ExtremeDescriptor, EllipsesOfAnyRadiusDrawTheirVisiblePart)
         {INT_MAX, INT_MAX, INT_MAX, [](int64_t, int64_t) { return false; }, [](int64_t, int64_t) { return false; }},
         {INT_MIN, INT_MIN, INT_MIN, [](int64_t, int64_t) { return false; }, [](int64_t, int64_t) { return false; }},
     };
-    for (int depth : kDepths)
+    for (int depth : kAllDepths)
         for (const Case& c : cases) {
             Target t(depth);
             const std::string what = std::to_string(c.cx) + "," + std::to_string(c.cy) + " r " + std::to_string(c.r);
@@ -337,7 +337,7 @@ TEST(ExtremeDescriptor, EllipsesOfAnyRadiusDrawTheirVisiblePart)
 
 TEST(ExtremeDescriptor, RowCopiesCutTheirRunsIn64Bits)
 {
-    for (int depth : kDepths)
+    for (int depth : kAllDepths)
         for (int32_t x2 : kCoords)
             for (int32_t n : kSizes)
                 for (int32_t x : {INT_MIN, 0, 10, INT_MAX}) {
@@ -466,9 +466,9 @@ TEST(ExtremeViews, AViewWhoseClipComesOutEmptyDrawsNothing)
 {
     // A 1 x 50 view at the page's right edge whose page clip ends left of it (clip right
     // -5 below clip left 0): before, the span routines ran with their ends crossed.
-    for (int depth : kPageDepths) {
+    for (int depth : kByteDepths) {
         MemoryPage page(100, 50, depth);
-        page.Restore(M::NoisyMemory(page, 1)); // so that a write of 0 shows too
+        page.Noisy(1); // so that a write of 0 shows too
         page.SetClip(5, 5, 94, 44);
         page.SetOrigin(99, 0);
         ContextDescriptor view(&page, nullptr);
@@ -501,10 +501,10 @@ TEST(ExtremeViews, ViewsAtPageEdgesDrawOnlyTheirVisiblePart)
         {90, 0, 90, 5, 94, 44}, {94, 44, 94, 44, 94, 44}, {95, 0, 0, 0, -1, -1}, {0, 45, 0, 0, -1, -1},
         {99, 49, 0, 0, -1, -1}, {100, 0, 0, 0, -1, -1},   {3, 3, 5, 5, 94, 44},
     };
-    for (int depth : kPageDepths)
+    for (int depth : kByteDepths)
         for (const Case& c : cases) {
             MemoryPage page(100, 50, depth);
-            page.Restore(M::NoisyMemory(page, 2));
+            page.Noisy(2);
             page.SetClip(5, 5, 94, 44);
             page.SetOrigin(c.ox, c.oy);
             ContextDescriptor view(&page, nullptr);
@@ -560,10 +560,10 @@ TEST(ExtremePage, EveryDrawingCallStaysInItsClipAndDrawsTheVisiblePart)
         {"Ellipse huge", [](GFXPage& p, uint32_t v) { p.Ellipse(INT_MAX, INT_MIN, INT_MAX, INT_MAX, v); },
          [](int64_t, int64_t) { return false; }},
     };
-    for (int depth : kPageDepths)
+    for (int depth : kByteDepths)
         for (const Case& c : cases) {
             MemoryPage page(30, 20, depth);
-            page.Restore(M::NoisyMemory(page, 3));
+            page.Noisy(3);
             page.SetClip(2, 1, 26, 17);
             page.SetOrigin(3, 2);
             const uint32_t value = page.MapColor(0xFFFFFF);

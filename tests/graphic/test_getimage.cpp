@@ -29,7 +29,7 @@ TEST(GetImage, CopiesThePartOnThePageAndKeepsTheRest)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << int(depth) << " bits at " << c.x << "," << c.y);
             MemoryPage page(20, 10, depth);
-            page.Restore(Model::NoisyMemory(page, 7));
+            page.Noisy(7);
             page.SetClip(5, 5, 6, 6); // ignored: the page bounds count
             page.SetOrigin(3, 3);     // ignored too
             Image image(10, 6, depth, 0, 0);

@@ -33,13 +33,6 @@ struct Size
 const Size kSizes[] = {{0, 6}, {6, 0}, {0, 0}};
 const uint8_t kDepths[] = {1, 4, 8, 15, 16, 24, 32};
 
-std::vector<uint8_t> Noisy(MemoryPage& page, uint32_t seed)
-{
-    std::vector<uint8_t> memory = Model::NoisyMemory(page, seed);
-    page.Restore(memory);
-    return memory;
-}
-
 // An empty image with its run list built (a list of empty rows where it has rows).
 Image EmptyImage(Size size, uint8_t depth)
 {
@@ -85,7 +78,7 @@ TEST(EmptyImage, NoPutImageFlagTouchesThePage)
                                      << s.w << " x " << s.h << " at " << int(depth) << " on " << int(pageDepth)
                                      << ", flags " << uint32_t(flags) << ", " << at[0] << "," << at[1]);
                         MemoryPage page(16, 12, pageDepth);
-                        const std::vector<uint8_t> before = Noisy(page, 5);
+                        const std::vector<uint8_t> before = page.Noisy(5);
                         Image image = EmptyImage(s, depth);
                         Image mask = EmptyImage(s, 8);
                         EXPECT_FALSE(image.PutImage(&page, at[0], at[1], flags, &mask));
@@ -100,7 +93,7 @@ TEST(EmptyImage, ScaleReplaceAndGetLeaveThePage)
         for (const Size& s : kSizes) {
             SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " at " << int(depth));
             MemoryPage page(16, 12, depth);
-            const std::vector<uint8_t> before = Noisy(page, 9);
+            const std::vector<uint8_t> before = page.Noisy(9);
             LogCapture capture;
             Image image(s.w, s.h, depth, 0, 0);
             EXPECT_FALSE(image.PutImageScale(&page, 4, 2, table, 0.5f, 2));

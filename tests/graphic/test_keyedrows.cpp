@@ -3,6 +3,7 @@
 // itself either way, and a 16-bit key that no pixel can hold.
 
 #include "graphic/ContextDescriptor.h"
+#include "tests/support/DescriptorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 using namespace KZ::Graphic;
+using KZ::Graphic::Test::MakeFilled;
+using KZ::Graphic::Test::Natives;
 
 namespace {
 
@@ -20,14 +23,6 @@ std::vector<uint32_t> Expected(std::vector<uint32_t> row, int32_t x, int32_t n, 
         if (row[static_cast<size_t>(x + i)] != key)
             row[static_cast<size_t>(x2 + i)] = row[static_cast<size_t>(x + i)];
     return row;
-}
-
-std::vector<uint32_t> Pixels(const ContextDescriptor& cd)
-{
-    std::vector<uint32_t> out;
-    for (int32_t x = 0; x < cd.GetWidth(); ++x)
-        out.push_back(cd.GetDirectPixel(x, 0));
-    return out;
 }
 
 } // namespace
@@ -50,18 +45,15 @@ TEST(KeyedRows, MatchTheForwardLoopInOneOverlappingRow)
                     row.push_back(cd.GetDirectPixel(i, 0));
                 }
                 cd.CopyRowKeyed(x, 0, n, x2, 0, key, &cd);
-                EXPECT_EQ(Pixels(cd), Expected(row, x, n, x2, key))
+                EXPECT_EQ(Natives(cd), Expected(row, x, n, x2, key))
                     << "depth " << depth << ", n " << n << ", shift " << shift;
             }
 }
 
 TEST(KeyedRows, ASixteenBitKeyAboveTheWordMatchesNothing)
 {
-    ContextDescriptor src, dst;
-    ASSERT_TRUE(src.CreateData(24, 1, RGB565, 0));
-    ASSERT_TRUE(dst.CreateData(24, 1, RGB565, 0));
-    for (int32_t i = 0; i < 24; ++i)
-        src.PutDirectPixel(i, 0, 0xF81F); // the key's low half
+    ContextDescriptor src = MakeFilled(16, 24, 1, 0xF81F); // the key's low half
+    ContextDescriptor dst = MakeFilled(16, 24, 1);
     src.CopyRowKeyed(0, 0, 24, 0, 0, 0x1F81F, &dst);
-    EXPECT_EQ(Pixels(dst), std::vector<uint32_t>(24, 0xF81F));
+    EXPECT_EQ(Natives(dst), std::vector<uint32_t>(24, 0xF81F));
 }

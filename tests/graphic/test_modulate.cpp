@@ -14,7 +14,7 @@ namespace M = KZ::Graphic::Model;
 
 TEST(CopyAreaModulated, MultipliesEveryPixelByTheColour)
 {
-    for (int depth : {15, 16, 24, 32})
+    for (int depth : kDirectDepths)
         for (uint32_t mod : {0x00FF8040u, 0x80FFFFFFu, 0x00000000u})
             CheckRandomAreas(
                 depth, M::Mirror::None, 0xFFFFFFFFu, 40,
@@ -28,7 +28,7 @@ TEST(CopyAreaModulated, MultipliesEveryPixelByTheColour)
 
 TEST(CopyAreaModulated, MinusOneIsTheOpaqueCopy)
 {
-    for (int depth : {1, 4, 8, 15, 16, 24, 32})
+    for (int depth : kAllDepths)
         CheckRandomAreas(
             depth, M::Mirror::None, 0xFFFFFFFFu, 30,
             [](ContextDescriptor& s, ContextDescriptor& d, const AreaRequest& r) {
@@ -39,12 +39,10 @@ TEST(CopyAreaModulated, MinusOneIsTheOpaqueCopy)
 
 TEST(CopyAreaModulated, GoldenAndNoConversion)
 {
-    ContextDescriptor src, dst;
-    ASSERT_TRUE(src.CreateData(1, 1, RGB888, 0));
-    ASSERT_TRUE(dst.CreateData(1, 1, RGB565, 0));
-    src.PutDirectPixel(0, 0, 0xFFFFFF);
+    Strip src(RGB888, {0xFFFFFF});
+    Strip dst(RGB565, {0});
     // The colour word is modulated, then mapped to 5-6-5 by the destination.
-    src.CopyAreaModulated(0, 0, 1, 1, 0, 0, 0x00FF8000, &dst);
-    EXPECT_EQ(dst.GetDirectPixel(0, 0), 0xFC00u); // red 0xFF >> 3, green 0x80 >> 2, blue 0
-    EXPECT_EQ(src.GetFormat(), RGB888);
+    src.cd.CopyAreaModulated(0, 0, 1, 1, 0, 0, 0x00FF8000, &dst.cd);
+    EXPECT_EQ(dst.At(0), 0xFC00u); // red 0xFF >> 3, green 0x80 >> 2, blue 0
+    EXPECT_EQ(src.cd.GetFormat(), RGB888);
 }

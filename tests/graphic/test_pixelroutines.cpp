@@ -76,7 +76,7 @@ TEST(PackedRowCopy, AllParitiesAndLengthsMatchTheModel)
     for (int depth : {1, 4}) {
         MemoryPage srcPage(40, 2, depth);
         MemoryPage dstPage(40, 3, depth);
-        srcPage.Restore(Model::NoisyMemory(srcPage, 11));
+        srcPage.Noisy(11);
         ContextDescriptor src(&srcPage, nullptr);
         ContextDescriptor dst(&dstPage, nullptr);
         const std::vector<uint8_t> srcMemory = srcPage.Snapshot();
@@ -105,7 +105,7 @@ TEST(KeyedRowCopy, KeyPixelsKeepTheDestinationAtEveryDepth)
     for (int depth : {4, 8, 15, 16, 24, 32}) {
         MemoryPage srcPage(16, 1, depth);
         MemoryPage dstPage(16, 1, depth);
-        srcPage.Restore(Model::NoisyMemory(srcPage, 31));
+        srcPage.Noisy(31);
         std::vector<uint8_t> srcMemory = srcPage.Snapshot();
         const uint32_t key = Model::ReadPixel(srcPage.Row(srcMemory, 0), depth, 0);
         for (int32_t x = 0; x < 16; x += 3)

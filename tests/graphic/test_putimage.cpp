@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace KZ::Graphic;
+using KZ::Graphic::Test::MakeSprite;
 using KZ::Graphic::Test::MemoryPage;
 namespace Model = KZ::Graphic::Model;
 
@@ -34,25 +35,6 @@ F Flags(uint32_t bits)
 uint32_t LowBits(int depth, uint32_t v)
 {
     return depth == 8 ? v & 0xFF : depth <= 16 ? v & 0xFFFF : depth == 24 ? v & 0xFFFFFF : v;
-}
-
-Image Sprite(uint16_t w, uint16_t h, uint8_t depth, uint32_t key, uint32_t seed)
-{
-    return KZ::Graphic::Test::MakeSprite(w, h, depth, key, seed);
-}
-
-void SetPagePixel(MemoryPage& page, int32_t x, int32_t y, uint32_t value)
-{
-    std::vector<uint8_t> memory = page.Snapshot();
-    page.ModelPut(memory, x, y, value);
-    page.Restore(memory);
-}
-
-std::vector<uint8_t> Noisy(MemoryPage& page, uint32_t seed)
-{
-    std::vector<uint8_t> memory = Model::NoisyMemory(page, seed);
-    page.Restore(memory);
-    return memory;
 }
 
 // What PutImage must leave in memory for the modes without run lists; the image is
@@ -179,10 +161,10 @@ TEST_P(PutImageModes, KeysMirrorsAndBlendsMatchTheModel)
         for (const Place& place : kPlaces) {
             SCOPED_TRACE(testing::Message() << "flags " << std::hex << word << std::dec << " at " << place.x << ","
                                             << place.y << (place.clip ? " clipped" : ""));
-            Image sprite = Sprite(30, 12, depth, key, ++seed);
-            Image mask = Sprite(30, 12, depth, key ^ 1, ++seed);
+            Image sprite = MakeSprite(30, 12, depth, key, ++seed);
+            Image mask = MakeSprite(30, 12, depth, key ^ 1, ++seed);
             SetPlace(page, place);
-            std::vector<uint8_t> expected = Noisy(page, ++seed);
+            std::vector<uint8_t> expected = page.Noisy(++seed);
             ModelPut(page, expected, sprite, place.x, place.y, word, &mask);
             EXPECT_TRUE(sprite.PutImage(&page, place.x, place.y, Flags(word), &mask));
             ASSERT_EQ(expected, page.Memory());
@@ -197,18 +179,18 @@ TEST_P(PutImageModes, RunListsDrawWhatTheKeyWould)
     for (const Place& place : kPlaces)
         for (bool autoWord : {false, true}) {
             SCOPED_TRACE(testing::Message() << place.x << "," << place.y << (autoWord ? " Auto" : " Compressed"));
-            Image sprite = Sprite(30, 12, depth, 3, ++seed);
+            Image sprite = MakeSprite(30, 12, depth, 3, ++seed);
             ASSERT_GT(sprite.Compress(true), 0u);
             SetPlace(page, place);
-            std::vector<uint8_t> expected = Noisy(page, ++seed);
+            std::vector<uint8_t> expected = page.Noisy(++seed);
             ModelPut(page, expected, sprite, place.x, place.y, Bit(F::ColorKey), nullptr);
             EXPECT_TRUE(sprite.PutImage(&page, place.x, place.y, autoWord ? F::Auto : F::Compressed));
             ASSERT_EQ(expected, page.Memory());
         }
     // Auto without a list draws opaque.
-    Image plain = Sprite(30, 12, depth, 3, 7);
+    Image plain = MakeSprite(30, 12, depth, 3, 7);
     page.SetClip(-1, -1, -1, -1);
-    std::vector<uint8_t> expected = Noisy(page, 8);
+    std::vector<uint8_t> expected = page.Noisy(8);
     ModelPut(page, expected, plain, 4, 4, 0, nullptr);
     EXPECT_TRUE(plain.PutImage(&page, 4, 4, F::Auto));
     EXPECT_EQ(expected, page.Memory());
@@ -229,10 +211,10 @@ TEST_P(PutImageAlphaMaps, BlendTheMaskKeyColour)
     uint32_t seed = 200;
     for (const Place& place : kPlaces) {
         SCOPED_TRACE(testing::Message() << place.x << "," << place.y);
-        Image alpha = Sprite(30, 12, 8, 0, ++seed); // alpha 0 is the key: transparent runs
+        Image alpha = MakeSprite(30, 12, 8, 0, ++seed); // alpha 0 is the key: transparent runs
         ASSERT_GT(alpha.Compress(true), 0u);
         SetPlace(page, place);
-        std::vector<uint8_t> expected = Noisy(page, ++seed);
+        std::vector<uint8_t> expected = page.Noisy(++seed);
         ModelAlphaBlend(page, depth, expected, alpha, place, 8, [&](int32_t, int32_t) { return colour; });
         EXPECT_TRUE(alpha.PutImage(&page, place.x, place.y, F::Alpha, &colourSource));
         ASSERT_EQ(expected, page.Memory());
@@ -253,11 +235,11 @@ TEST_P(PutImageAlphaMasks, BlendTheImageAlongTheMaskList)
     uint32_t seed = 300;
     for (const Place& place : kPlaces) {
         SCOPED_TRACE(testing::Message() << place.x << "," << place.y);
-        Image sprite = Sprite(30, 12, depth, 0, ++seed);
-        Image mask = Sprite(30, 12, 8, 0, ++seed);
+        Image sprite = MakeSprite(30, 12, depth, 0, ++seed);
+        Image mask = MakeSprite(30, 12, 8, 0, ++seed);
         ASSERT_GT(mask.Compress(true), 0u);
         SetPlace(page, place);
-        std::vector<uint8_t> expected = Noisy(page, ++seed);
+        std::vector<uint8_t> expected = page.Noisy(++seed);
         // Every opaque pixel, whatever its alpha.
         ModelAlphaBlend(page, depth, expected, mask, place, 1,
                         [&](int32_t ix, int32_t iy) { return sprite.GetPixel(ix, iy); });
@@ -294,7 +276,7 @@ TEST(PutImageValues, HalfTransparencyShadingAndAlpha)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPage page(1, 1, c.depth);
-        SetPagePixel(page, 0, 0, c.page);
+        page.ModelPut(0, 0, c.page);
         Image sprite(1, 1, c.depth, 0, 0xEEE);
         sprite.SetPixel(0, 0, c.source);
         Image mask(1, 1, c.flags == 0x100 ? 8 : c.depth, 0, 9);
@@ -349,7 +331,7 @@ TEST(PutImageValues, NegativeXWithMirrorTakesTheColumnsFromTheRight)
 
 TEST(PutImageValues, TheOriginMovesTheImage)
 {
-    Image sprite = Sprite(6, 4, 16, 0x1234, 5);
+    Image sprite = MakeSprite(6, 4, 16, 0x1234, 5);
     MemoryPage page(20, 10, 16);
     page.SetOrigin(5, 3);
     std::vector<uint8_t> expected = page.Snapshot();
@@ -416,7 +398,7 @@ TEST(PutImageDepths, ImagesAreConvertedToThePageForGood)
     sprite.SetPixel(1, 0, 0x03E0);
     sprite.SetPixel(2, 0, 0x7C1F);
     MemoryPage page32(3, 1, 32);
-    SetPagePixel(page32, 0, 0, 0x123456);
+    page32.ModelPut(0, 0, 0x123456);
     EXPECT_TRUE(sprite.PutImage(&page32, 0, 0, F::ColorKey));
     EXPECT_EQ(32, sprite.GetDepth());
     EXPECT_EQ(0xFF00FFu, sprite.GetColorKey());
@@ -444,7 +426,7 @@ TEST(PutImageDepths, PairsThatCannotBeConvertedFailWithBothLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.image) << " on " << int(c.page));
         capture.Clear();
-        Image sprite = Sprite(5, 5, c.image, 1, 3);
+        Image sprite = MakeSprite(5, 5, c.image, 1, 3);
         const Image before(sprite);
         MemoryPage page(8, 8, c.page);
         const std::vector<uint8_t> untouched = page.Snapshot();
@@ -588,9 +570,9 @@ TEST(PutImageScale, RowsFollowTheWidthTable)
     for (uint8_t depth : {15, 16})
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << int(depth) << " at " << c.x << "," << c.y << " offset " << c.offset);
-            Image sprite = Sprite(16, 9, depth, 0, 40);
+            Image sprite = MakeSprite(16, 9, depth, 0, 40);
             MemoryPage page(24, 12, depth);
-            std::vector<uint8_t> expected = Noisy(page, 41);
+            std::vector<uint8_t> expected = page.Noisy(41);
             ModelScale(page, expected, sprite, c.x, c.y, table, c.offset, 4);
             EXPECT_TRUE(sprite.PutImageScale(&page, c.x, c.y, table, c.offset, 4));
             ASSERT_EQ(expected, page.Memory());

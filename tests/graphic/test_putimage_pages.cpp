@@ -7,6 +7,7 @@
 #include "graphic/WinGPage.h"
 #include "tests/graphic/FakeDirectDraw.h"
 #include "tests/graphic/MemoryPage.h"
+#include "tests/graphic/ScreenColour.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpriteFixture.h"
 #include "tests/support/TestWindow.h"
@@ -21,6 +22,7 @@
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::MakeSprite;
 using KZ::Graphic::Test::MemoryPage;
+using KZ::Graphic::Test::ScreenColourOf;
 
 namespace {
 
@@ -84,13 +86,14 @@ void Background(GFXPage& page)
         page.HLine(0, kW - 1, y, page.MapColor(uint32_t(y * 7) << 16 | 0x3060), true);
 }
 
-COLORREF ScreenColour(const GFXPage& page, uint32_t v)
+// How many of the first kW x kH pixels differ between the two pages.
+int PixelsApart(const GFXPage& a, const GFXPage& b)
 {
-    if (page.GetDepth() == 15) {
-        auto expand = [](uint32_t c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
-        return RGB(expand((v >> 10) & 31), expand((v >> 5) & 31), expand(v & 31));
-    }
-    return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    int wrong = 0;
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            wrong += a.GetPixel(x, y) != b.GetPixel(x, y);
+    return wrong;
 }
 
 TEST(PutImageOnWinGPage, SpritesInPageMemoryAndInTheWindow)
@@ -108,11 +111,7 @@ TEST(PutImageOnWinGPage, SpritesInPageMemoryAndInTheWindow)
             SCOPED_TRACE(scene.name);
             EXPECT_TRUE(scene.draw(page, page.GetDepth()));
             EXPECT_TRUE(scene.draw(model, model.GetDepth()));
-            int wrong = 0;
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x)
-                    wrong += page.GetPixel(x, y) != model.GetPixel(x, y);
-            ASSERT_EQ(0, wrong);
+            ASSERT_EQ(0, PixelsApart(page, model));
         }
         HDC dc = GetDC(window.Handle());
         EXPECT_TRUE(page.Paint(false, true, window.Handle(), dc, true));
@@ -122,7 +121,7 @@ TEST(PutImageOnWinGPage, SpritesInPageMemoryAndInTheWindow)
         int wrong = 0;
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
-                wrong += screen[size_t(y) * kW + x] != ScreenColour(page, page.GetPixel(x, y));
+                wrong += screen[size_t(y) * kW + x] != ScreenColourOf(page.GetDepth(), page.GetPixel(x, y));
         EXPECT_EQ(0, wrong);
     }
 }
@@ -168,11 +167,7 @@ TEST_F(PutImageOnDirectXPage, DrawsInsideAndOutsideTheCallersLock)
     Image backModel(30, 10, 16, 0, 0);
     EXPECT_TRUE(back.GetImage(&page, -4, 20));
     EXPECT_TRUE(backModel.GetImage(&model, -4, 20));
-    int wrong = 0;
-    for (int32_t y = 0; y < kH; ++y)
-        for (int32_t x = 0; x < kW; ++x)
-            wrong += page.GetPixel(x, y) != model.GetPixel(x, y);
-    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, PixelsApart(page, model));
     EXPECT_EQ(0, std::memcmp(back.GetData(), backModel.GetData(), back.GetDataSize()));
     EXPECT_TRUE(page.IsLocked());
     EXPECT_TRUE(page.GFXEnd());
@@ -181,24 +176,11 @@ TEST_F(PutImageOnDirectXPage, DrawsInsideAndOutsideTheCallersLock)
 }
 
 // Fakes behind the DirectDraw seam: a lock that fails leaves the page alone.
-KZ::Graphic::Test::FakeDirectDraw* g_fake = nullptr;
-
-HRESULT CreateFake(IDirectDraw** out)
-{
-    *out = g_fake;
-    g_fake->AddRef();
-    return DD_OK;
-}
-
-void NoBox(const char*, const char*) {}
-
 TEST(PutImageOnDirectXFakes, AFailedLockDrawsNothingAndGetsNothing)
 {
     KZ::Graphic::Test::FakeDirectDraw dd;
-    g_fake = &dd;
-    GetDirectDrawSeam() = DirectDrawSeam{CreateFake, NoBox};
-    dd.back.memory.assign(kH * 256, 0x11);
-    dd.back.pitch = 256;
+    KZ::Graphic::Test::FakeSeam seam(dd);
+    dd.back.GiveMemory(kH, 256, 0x11);
     TestWindow window(32, 32);
     {
         DirectXPage page;
@@ -222,7 +204,6 @@ TEST(PutImageOnDirectXFakes, AFailedLockDrawsNothingAndGetsNothing)
         EXPECT_FALSE(page.IsLocked());
         EXPECT_TRUE(page.Destroy());
     }
-    GetDirectDrawSeam() = DefaultDirectDrawSeam();
 }
 
 } // namespace

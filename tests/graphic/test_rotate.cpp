@@ -2,7 +2,7 @@
 // the continuous mapping within a pixel, and the per-pixel work of each operation.
 
 #include "graphic/ContextDescriptor.h"
-#include "tests/support/AreaModel.h"
+#include "tests/support/DescriptorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace KZ::Graphic;
+using KZ::Graphic::Test::FromValues;
 using KZ::Graphic::Test::MakeFilled;
 using KZ::Graphic::Test::Natives;
 
@@ -164,9 +165,7 @@ TEST(RotateScaleOperations, PixelWorkOfATwoPixelSource)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ContextDescriptor src = MakeFilled(c.depth, 2, 1);
-        src.PutDirectPixel(0, 0, c.left);
-        src.PutDirectPixel(1, 0, c.right);
+        ContextDescriptor src = FromValues(c.depth, 2, {c.left, c.right});
         ContextDescriptor dst = MakeFilled(c.dstDepth, 4, 3, c.fill);
         c.draw(src, dst);
         std::vector<uint32_t> want(12, c.fill);

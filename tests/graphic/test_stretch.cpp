@@ -2,7 +2,7 @@
 // get, the keyed stretch, and the alpha stretches on the 0..32 scale.
 
 #include "graphic/ContextDescriptor.h"
-#include "tests/support/AreaModel.h"
+#include "tests/support/DescriptorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,14 @@
 
 using namespace KZ::Graphic;
 using KZ::Graphic::Test::FillNoise;
+using KZ::Graphic::Test::FromValues;
+using KZ::Graphic::Test::kByteDepths;
+using KZ::Graphic::Test::kDirectDepths;
 using KZ::Graphic::Test::MakeFilled;
 using KZ::Graphic::Test::NativeMask;
 using KZ::Graphic::Test::Natives;
 
 namespace {
-
-const int kByteDepths[] = {8, 15, 16, 24, 32};
 
 // dst as the walk should leave it: from (left, top) on, pixel (X, Y) takes source
 // ((startX + k x stepX) >> 16, ...) where the sample lies inside the source.
@@ -107,9 +108,7 @@ TEST(CopyAreaStretched, DegenerateSizes)
 
 TEST(CopyAreaStretched, TheSourceOffsetShiftsEverySample)
 {
-    ContextDescriptor src = MakeFilled(8, 4, 1);
-    for (int32_t x = 0; x < 4; ++x)
-        src.PutDirectPixel(x, 0, 10 + x);
+    ContextDescriptor src = FromValues(8, 4, {10, 11, 12, 13});
     ContextDescriptor dst = MakeFilled(8, 4, 1);
     src.CopyAreaStretched(1, 0, 4, 1, 0, 0, 4, 1, &dst);
     EXPECT_EQ(Natives(dst), (std::vector<uint32_t>{11, 12, 13, 0}));
@@ -126,7 +125,7 @@ TEST(CopyAreaStretched, ConvertsTheSourceToTheDestinationFormat)
 
 TEST(CopyAreaStretchedKeyed, LeavesKeyPixels)
 {
-    for (int depth : {15, 16, 24, 32}) // direct colour: white and green stay apart
+    for (int depth : kDirectDepths) // direct colour: white and green stay apart
     {
         ContextDescriptor src = MakeFilled(depth, 2, 1);
         src.PutPixel(0, 0, 0xFFFFFF);

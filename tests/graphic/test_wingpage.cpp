@@ -3,6 +3,7 @@
 
 #include "graphic/Palette.h"
 #include "graphic/WinGPage.h"
+#include "tests/graphic/ScreenColour.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestWindow.h"
 
@@ -16,6 +17,7 @@
 using KZ::Graphic::kSurface555;
 using KZ::Graphic::Palette;
 using KZ::Graphic::WinGPage;
+using KZ::Graphic::Test::ScreenColourOf;
 
 namespace {
 
@@ -233,11 +235,7 @@ COLORREF Expected(WinGPage& page, const Palette& palette, int32_t x, int32_t y)
     const uint32_t v = page.GetPixel(x, y);
     if (IsIndexed(page.GetDepth()))
         return RGB(palette.Red(v), palette.Green(v), palette.Blue(v));
-    if (page.GetDepth() == 15) {
-        auto expand = [](uint32_t c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
-        return RGB(expand((v >> 10) & 31), expand((v >> 5) & 31), expand(v & 31));
-    }
-    return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    return ScreenColourOf(page.GetDepth(), v);
 }
 
 enum class PaintMode

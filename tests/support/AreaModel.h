@@ -4,6 +4,7 @@
 // destination's clip, whatever the sizes (slow and obvious).
 
 #include "graphic/ContextDescriptor.h"
+#include "tests/support/DescriptorFixtures.h"
 #include "tests/support/GraphicModel.h"
 
 #include <gtest/gtest.h>
@@ -57,121 +58,10 @@ inline std::vector<AreaPixel> AreaPixels(const Clip& s, const Clip& d, int64_t x
 
 namespace KZ::Graphic::Test {
 
-// The bits a native value of the depth holds.
-inline uint32_t NativeMask(int depth)
-{
-    return depth == 32 ? 0xFFFFFFFFu : depth == 15 ? 0x7FFFu : (1u << depth) - 1;
-}
-
-// A descriptor of the depth with every pixel set to the native value fill.
-inline ContextDescriptor MakeFilled(int depth, int32_t w, int32_t h, uint32_t fill = 0)
-{
-    ContextDescriptor cd;
-    cd.CreateData(w, h, PixelFormatFromDepth(depth), 0);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            cd.PutDirectPixel(x, y, fill);
-    return cd;
-}
-
-// Every pixel set to a noise value; mask narrows the values (a small set makes keys match).
-inline void FillNoise(ContextDescriptor& cd, uint32_t seed, uint32_t mask)
-{
-    std::mt19937 rng(seed);
-    for (int32_t y = 0; y < cd.GetHeight(); ++y)
-        for (int32_t x = 0; x < cd.GetWidth(); ++x)
-            cd.PutDirectPixel(x, y, static_cast<uint32_t>(rng()) & mask);
-}
-
-inline std::vector<uint32_t> Natives(const ContextDescriptor& cd)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < cd.GetHeight(); ++y)
-        for (int32_t x = 0; x < cd.GetWidth(); ++x)
-            out.push_back(cd.GetDirectPixel(x, y));
-    return out;
-}
-
 inline Model::Clip ClipModel(const ContextDescriptor& cd)
 {
     return {cd.GetClipLeft(), cd.GetClipTop(), cd.GetClipRight(), cd.GetClipBottom()};
 }
-
-// cd made anew in the format, holding the given rows of native values.
-inline void FillRows(ContextDescriptor& cd, int32_t format, const std::vector<std::vector<uint32_t>>& rows)
-{
-    cd.CreateData(static_cast<int32_t>(rows.at(0).size()), static_cast<int32_t>(rows.size()), format, 0);
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            cd.PutDirectPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), rows[y][x]);
-}
-
-inline ContextDescriptor FromRows(int32_t format, const std::vector<std::vector<uint32_t>>& rows)
-{
-    ContextDescriptor cd;
-    FillRows(cd, format, rows);
-    return cd;
-}
-
-// A w x 1 descriptor of the format holding the given native values.
-struct Strip
-{
-    ContextDescriptor cd;
-    Strip(int32_t format, const std::vector<uint32_t>& values) { FillRows(cd, format, {values}); }
-    uint32_t At(int32_t x) const { return cd.GetDirectPixel(x, 0); }
-    std::vector<uint32_t> Values() const { return Natives(cd); }
-};
-
-// A descriptor over test memory framed by sentinel bytes: kPad bytes left and right of
-// every row and kPadRows rows above and below, so that a byte written outside the pixels
-// (padding, the unused bits of a last 1- or 4-bit byte included) shows in Memory().
-class FramedDescriptor
-{
-public:
-    static constexpr int32_t kPad = 8;
-    static constexpr int32_t kPadRows = 2;
-    static constexpr uint8_t kSentinel = 0xA5;
-
-    FramedDescriptor(int32_t format, int32_t w, int32_t h)
-    {
-        cd.AttachData(w, h, 0, format, nullptr);
-        m_stride = ((cd.GetPitch() + 3) & ~3) + 2 * kPad;
-        m_memory.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(h + 2 * kPadRows), kSentinel);
-        cd.AttachData(w, h, m_stride, format, Row(m_memory, 0));
-        if (format == Indexed1 || format == Indexed2 || format == Indexed4 || format == Indexed8)
-            cd.GetPalette().Create(1u << cd.GetDepth());
-    }
-    FramedDescriptor(const FramedDescriptor&) = delete;
-    FramedDescriptor& operator=(const FramedDescriptor&) = delete;
-
-    const std::vector<uint8_t>& Memory() const { return m_memory; }
-    // The memory as it must be when exactly the pixels changed, to the native values given.
-    std::vector<uint8_t> WithPixels(const std::vector<uint32_t>& natives) const
-    {
-        std::vector<uint8_t> out = m_memory;
-        for (int32_t y = 0; y < cd.GetHeight(); ++y)
-            for (int32_t x = 0; x < cd.GetWidth(); ++x)
-                Model::WritePixel(
-                    Row(out, y), cd.GetDepth(), x,
-                    natives[static_cast<size_t>(y) * static_cast<size_t>(cd.GetWidth()) + static_cast<size_t>(x)]);
-        return out;
-    }
-
-    ContextDescriptor cd;
-
-private:
-    uint8_t* Row(std::vector<uint8_t>& memory, int32_t y) const
-    {
-        return memory.data() + static_cast<size_t>(m_stride) * static_cast<size_t>(y + kPadRows) + kPad;
-    }
-    const uint8_t* Row(const std::vector<uint8_t>& memory, int32_t y) const
-    {
-        return memory.data() + static_cast<size_t>(m_stride) * static_cast<size_t>(y + kPadRows) + kPad;
-    }
-
-    int32_t m_stride = 0;
-    std::vector<uint8_t> m_memory;
-};
 
 struct AreaRequest
 {

@@ -4,14 +4,6 @@
 
 namespace KZ::Graphic::Model {
 
-namespace {
-
-struct Channels
-{
-    int shift[3];
-    int bits[3];
-};
-
 Channels ChannelsOf(int depth)
 {
     switch (depth) {
@@ -23,6 +15,8 @@ Channels ChannelsOf(int depth)
         return {{16, 8, 0}, {8, 8, 8}};
     }
 }
+
+namespace {
 
 int BytesOf(int depth)
 {

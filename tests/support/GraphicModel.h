@@ -12,6 +12,14 @@ namespace KZ::Graphic::Model {
 uint32_t ReadPixel(const uint8_t* row, int depth, int x);
 void WritePixel(uint8_t* row, int depth, int x, uint32_t value);
 
+// Where red, green and blue sit in a native 15-, 16-, 24- or 32-bit value, and how wide.
+struct Channels
+{
+    int shift[3];
+    int bits[3];
+};
+Channels ChannelsOf(int depth);
+
 // Colour word of a native 15-, 16-, 24- or 32-bit value, and the native value of a colour.
 uint32_t ColorOf(int depth, uint32_t native);
 uint32_t NativeOf(int depth, uint32_t colour);
