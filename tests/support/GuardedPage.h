@@ -5,6 +5,7 @@
 // that Damage() checks.
 
 #include "graphic/GFXPage.h"
+#include "graphic/PixelFormat.h"
 #include "tests/support/GuardedMemory.h"
 
 #include <cstring>
@@ -23,7 +24,7 @@ public:
         SetGeometry(nullptr, width, height, depth);
         if (depth == 15)
             SetSurfaceFlags(kSurface555);
-        m_rowBytes = depth == 15 ? 2 * size_t(width) : size_t(width) * size_t(depth / 8);
+        m_rowBytes = RowBytesOfBits<size_t>(size_t(width), size_t(DepthBits(depth)));
         SetData(m_memory.Data());
         Clear();
     }
@@ -71,8 +72,7 @@ private:
 
     static size_t PitchOf(int32_t width, int32_t depth)
     {
-        const size_t row = depth == 15 ? 2 * size_t(width) : size_t(width) * size_t(depth / 8);
-        return (row + 3) / 4 * 4;
+        return WordAlignedRowBytes(RowBytesOfBits<size_t>(size_t(width), size_t(DepthBits(depth))));
     }
     static size_t FirstChanged(const uint8_t* bytes, size_t count)
     {
