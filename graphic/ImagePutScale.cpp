@@ -25,7 +25,7 @@ bool Image::PutImageScale(GFXPage* page, int32_t x, int32_t y, const float* tabl
     }
     // Rows are scaled as 16-bit words; the whole-byte depths log that they have no scaling.
     if (!WithWordPixel(m_depth, [](auto) {})) {
-        if (WithWordStore(m_depth, [](auto) {}))
+        if (HasWordStore(m_depth))
             LogMessage("Status: Image.PutImageScale %d Bit gibt's noch nicht.", int(m_depth));
         return true;
     }
