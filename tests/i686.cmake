@@ -29,33 +29,13 @@ function(kz_leave_out test)
     endif()
 endfunction()
 
-# Left out for a limit of the emulator that tools/emu32-probe shows without any project code:
-# a 32-bit process with several threads that keep calling the wineserver breaks under qemu 7.2
-# (emu32probe threads 4 5000: the threads make no progress, or the process dies with an illegal
-# instruction, "qemu: uncaught target signal 11" or "wine client error"; one thread, and the
-# x86_64 build with four, run fine), and so does one that starts a process while such threads
-# run (emu32probe spawn 4 6 fails, spawn 0 6 passes). This hits at random any suite whose
-# process runs threads (the worker's sender thread, log capture, gtest's thread watchers); the
-# cases below are the ones that failed every time.
-# - Start-menu links: saving one makes Wine start its menu helper while the worker's sender
-#   thread runs; every full install crashed there. KZ_LEAVE_OUT_LINKS makes the sample product
-#   keep its groups and drop the links (tests/worker/ProductFixture.h).
-set(KZ_I686_ENV "KZ_LEAVE_OUT_LINKS=1")
-kz_leave_out(worker_test_install InstallTest.FullProductReachesEveryPartOfTheSystem)
-kz_leave_out(worker_test_install_shipped InstallTest.FullProductReachesEveryPartOfTheSystem)
-kz_leave_out(core_test_shelllink ShortcutTest.*)
-# - A test process with gtest's watcher threads that starts eleven copies of a program in a
-#   row: it hung, or gtest's trace stack broke ("pop_back ... Assertion '!this->empty()'").
-kz_leave_out(core_test_moduleutil MakeModulePath.BuildFoldersAreLeftOut)
-
-# Seen failing only here and not yet shown by a probe (so not a proven limit; see the README):
-# - the folder dialog driven from a helper thread hangs;
-# - Image::Create refusing sizes above the cap crashed the test process (qemu signal 11) or hung;
-# - starting ln (a Unix program) to make a symbolic link broke the test's Wine client pipe
-#   ("wine client error"), the symptom of the spawn limit above.
-kz_leave_out(core_test_windowutil FolderDialog.*)
-kz_leave_out(graphic_test_image ImageCreate.RefusesOtherDepthsAndSizesAboveTheCap)
-kz_leave_out(uninstall_test_removal RemovalPass.KeepsOutOfJunctions)
+# Left out for the emulator's one known limit, which tools/emu32-probe shows without any
+# project code: qemu hands page faults to Wine as trap -1, so Wine does not see an access
+# violation and the process dies with an illegal instruction instead (emu32probe fault: a
+# read of address 0 under a vectored handler raises c0000005 in the x86_64 build and
+# c000001d in the i686 build). Only cases that need a caught fault to pass are left out.
+# - IsBadReadPtr on the guard pages: the probe of an inaccessible page is a caught fault.
+kz_leave_out(graphic_test_mutation_guards GuardedMemory.BytesEndAtAnInaccessiblePageWhicheverEdgeIsAligned)
 
 # Everything under the emulator takes longer (a process start costs seconds), and a test
 # process that qemu kills can end with code 0 through Wine's start.exe: a suite passes only
@@ -68,7 +48,6 @@ foreach(test ${kz_i686_tests})
     endif()
     math(EXPR timeout "${timeout} * 2")
     set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${KZ_I686_ENV})
     if(NOT test STREQUAL "worker_pack_roundtrip")
         set_property(TEST ${test} PROPERTY PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ test")
         set_property(TEST ${test} PROPERTY FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")

@@ -77,8 +77,7 @@ TEST_F(GameExplorerTest, RegistersTheTestGameWithItsTaskAndRemovesIt)
     ASSERT_TRUE(RegisterGameWithGameExplorer(game.exe, "-play \"x y\"", false, guid))
         << ::testing::PrintToString(log.Lines());
     EXPECT_FALSE(IsEqualGUID(guid, GUID_NULL));
-    const std::wstring games = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GameUX\\Games\\" + GuidString(guid);
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, games)) << Narrow(games);
+    EXPECT_TRUE(GameUxHasGame(guid)) << Narrow(GuidString(guid));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UpgradeKey(false, guid)));
 
     ASSERT_NO_FATAL_FAILURE(ExpectPlayTask(CSIDL_COMMON_APPDATA, guid, game, "-play \"x y\""));
@@ -92,7 +91,7 @@ TEST_F(GameExplorerTest, RegistersTheTestGameWithItsTaskAndRemovesIt)
     }
 
     EXPECT_TRUE(UnregisterGame(guid));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, games));
+    EXPECT_FALSE(GameUxHasGame(guid));
     EXPECT_FALSE(Exists(GameTasksFolder(CSIDL_COMMON_APPDATA, guid)));
     if (second) {
         EXPECT_TRUE(UnregisterGame(again));

@@ -5,6 +5,18 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+bool GameUxHasGame(const GUID& instance)
+{
+    wchar_t guid[64] = {};
+    StringFromGUID2(instance, guid, 64);
+    const std::wstring path = std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GameUX\\Games\\") + guid;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 LoadedLink LoadLink(const std::string& file)
 {
     wchar_t wide[MAX_PATH * 2] = {};

@@ -2,6 +2,8 @@
 // Reading shell links back through the shell, independently of the code that wrote them,
 // and the prefix set-up that gameux needs.
 
+#include <guiddef.h>
+
 #include <string>
 
 struct LoadedLink
@@ -18,3 +20,7 @@ LoadedLink LoadLink(const std::wstring& file);
 // gameux reads game definitions through mshtml's res: protocol; the test prefix skipped
 // mshtml's registration (wineboot runs with it switched off), so its handler key is added.
 void EnsureResProtocolHandler();
+
+// Whether gameux holds a Games key for the instance. gameux keeps those keys in the 64-bit
+// registry view for every caller (measured: a 32-bit caller's own view stays without them).
+bool GameUxHasGame(const GUID& instance);

@@ -22,27 +22,19 @@ std::string CountKey()
     return "Software\\" + std::string(SampleProduct::kCompany) + "Setup";
 }
 
-// Where a Game Explorer entry of the sample can live: gameux's own key, or the upgrade keys
-// that stand in without a Game Explorer object.
-std::vector<std::pair<HKEY, std::string>> GameEntryKeys()
+// Game Explorer entries of the sample: gameux's own key, and the upgrade keys that stand in
+// without a Game Explorer object, which the worker writes in its own registry view.
+size_t GameEntriesPresent(REGSAM view)
 {
     GUID guid = GUID_NULL;
     EXPECT_TRUE(GameGuidFromText(SampleProduct::kGameGuid, guid));
     wchar_t wide[64];
     StringFromGUID2(guid, wide, 64);
     const std::string text(wide, wide + wcslen(wide));
-    const std::string gameUx = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX\\";
-    return {{HKEY_LOCAL_MACHINE, gameUx + "Games\\" + text},
-            {HKEY_LOCAL_MACHINE, gameUx + "GamesToFindOnWindowsUpgrade\\" + text},
-            {HKEY_CURRENT_USER, "Software\\Classes\\" + gameUx + "GamesToFindOnWindowsUpgrade\\" + text}};
-}
-
-size_t GameEntriesPresent()
-{
-    size_t present = 0;
-    for (const auto& key : GameEntryKeys())
-        present += RegKeyExists(key.first, key.second) ? 1 : 0;
-    return present;
+    const std::string upgrade =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX\\GamesToFindOnWindowsUpgrade\\" + text;
+    return (GameUxHasGame(guid) ? 1 : 0) + (RegKeyExists(HKEY_LOCAL_MACHINE, upgrade, view) ? 1 : 0) +
+           (RegKeyExists(HKEY_CURRENT_USER, "Software\\Classes\\" + upgrade, view) ? 1 : 0);
 }
 
 void CleanSystem()
@@ -153,11 +145,7 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     const std::vector<std::string> keys = {UninstallKey("KZTestTitle"), UninstallKey("KZTestTitle2"), CountKey()};
     for (const std::string& key : keys)
         EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, key, OtherRegistryView(view))) << key;
-    // Whether gameux under this Wine keeps an entry is the worker's business; when there is
-    // one, the uninstaller must remove it.
-    const bool gameEntry = GameEntriesPresent() > 0;
-    if (!gameEntry)
-        std::printf("note: the install left no Game Explorer entry to remove\n");
+    ASSERT_EQ(GameEntriesPresent(view), 1u);
     ASSERT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "1");
     const std::vector<std::string> before = UninstallBatches();
 
@@ -187,9 +175,7 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     }
     EXPECT_EQ(IniValue("system.ini", "BOOT", "SCRNSAVE.EXE"), "");
     EXPECT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "");
-    if (gameEntry) {
-        EXPECT_EQ(GameEntriesPresent(), 0u);
-    }
+    EXPECT_EQ(GameEntriesPresent(view), 0u);
     counts = RegValues(HKEY_LOCAL_MACHINE, CountKey(), view);
     EXPECT_EQ(counts["PathReference" + m_dir / "dest"], (RegValue{REG_SZ, "1"}));
     EXPECT_EQ(counts["PathReference" + m_dir / "dest\\Maker"], (RegValue{REG_SZ, "1"}));

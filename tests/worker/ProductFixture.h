@@ -68,7 +68,7 @@ inline std::string WindowsDir()
 // A product with subfolders, an empty file, a screensaver, a single file redirected by
 // FilesForAppFolder and a plain one; the full one adds two program groups with links, an
 // all-users install, a Game Explorer entry and a second uninstall entry. Laid out below
-// one scratch folder (KZ_LEAVE_OUT_LINKS leaves the groups and links out, see tests/i686.cmake):
+// one scratch folder:
 //   setup\      SetupRunPath: the single files, the archive and the setup info
 //   dest\Maker\Title\   DestinationPath (not there before the install)
 //   appdata\    WindowsAppDataForInvokingUser, target of the redirect
@@ -82,8 +82,8 @@ public:
     static constexpr const char* kGameGuid = "{0B6E1A5D-2F7C-334B-9E41-2A6F0C8D9B17}";
 
     explicit SampleProduct(const std::string& root, bool full = false)
-        : m_root(root), m_full(full), m_links(full && !LinksLeftOut()), m_setup(root + "setup\\"),
-          m_destination(root + "dest\\Maker\\Title\\"), m_appData(root + "appdata\\")
+        : m_root(root), m_full(full), m_setup(root + "setup\\"), m_destination(root + "dest\\Maker\\Title\\"),
+          m_appData(root + "appdata\\")
     {
         m_entries = {
             {"game.exe", RandomBytes(40000, 1)},
@@ -111,7 +111,7 @@ public:
         if (!full)
             return;
         ReadBytes(BinDir() + "testgame.exe", m_singleFiles["testgame.exe"]);
-        if (m_links) {
+        if (m_full) {
             for (const char* line : {
                      "CreateProgramGroup KZTest Maker\\Title",
                      "CreateProgramGroup KZTest Maker\\<AN>\\Extras",
@@ -188,7 +188,7 @@ public:
         if (m_full) {
             record += "GE " + std::string(kGameGuid) + "\r\n";
         }
-        if (m_links) {
+        if (m_full) {
             record += "NC " + programs + "KZTest Maker\\Title\\Play.lnk\r\n";
             record += "NC " + programs + "KZTest Maker\\Title\\Extras\\Settings.lnk\r\n";
         }
@@ -207,7 +207,7 @@ public:
         std::set<std::string> folders = {
             m_root + "appdata", m_root + "appdata\\Maker", m_root + "dest", m_root + "dest\\Maker", title,
             title + "\\data",   title + "\\data\\levels"};
-        if (m_links) {
+        if (m_full) {
             folders.insert(programs + "KZTest Maker");
             folders.insert(programs + "KZTest Maker\\Title");
             folders.insert(programs + "KZTest Maker\\Title\\Extras");
@@ -240,8 +240,7 @@ public:
     void RemoveScreenSaver() const { DeleteFileA((WindowsDir() + kScreenSaver).c_str()); }
 
     // Whether the product has its program groups and links.
-    bool HasLinks() const { return m_links; }
-    static bool LinksLeftOut() { return GetEnvironmentVariableA("KZ_LEAVE_OUT_LINKS", nullptr, 0) != 0; }
+    bool HasLinks() const { return m_full; }
 
     std::string Root() const { return m_root; }
     std::string SetupDir() const { return m_setup; }
@@ -255,7 +254,6 @@ public:
 private:
     std::string m_root;
     bool m_full;
-    bool m_links;
     std::string m_setup;
     std::string m_destination;
     std::string m_appData;

@@ -12,13 +12,11 @@
 
 namespace {
 
-std::string GameKey()
+bool HasGameEntry()
 {
     GUID guid = {};
     EXPECT_TRUE(GameGuidFromText(SampleProduct::kGameGuid, guid));
-    wchar_t text[64];
-    StringFromGUID2(guid, text, 64);
-    return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GameUX\\Games\\" + std::string(text, text + wcslen(text));
+    return GameUxHasGame(guid);
 }
 
 class CleanUpTest : public ::testing::Test
@@ -65,7 +63,7 @@ TEST_F(CleanUpTest, FullInstallLeavesNothingBehind)
     const std::string programs = ProgramsFolder(true);
     ASSERT_TRUE(PathExists(programs + "KZTest Maker\\Title\\Play.lnk"));
     ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2")));
-    ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, GameKey())) << ::testing::PrintToString(m_log.Lines());
+    ASSERT_TRUE(HasGameEntry()) << ::testing::PrintToString(m_log.Lines());
     ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()));
 
     m_log.Clear();
@@ -78,7 +76,7 @@ TEST_F(CleanUpTest, FullInstallLeavesNothingBehind)
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle")));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("KZTestTitle2")));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleProduct::CountKey()));
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, GameKey()));
+    EXPECT_FALSE(HasGameEntry());
     EXPECT_EQ(IniValue("system.ini", "BOOT", "SCRNSAVE.EXE"), "");
     EXPECT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "");
     EXPECT_FALSE(m_log.Contains("CleanUp: Failed to remove all directories"));

@@ -60,13 +60,6 @@ GUID SampleGuid()
     return guid;
 }
 
-std::string GuidText(const GUID& guid)
-{
-    wchar_t wide[64];
-    StringFromGUID2(guid, wide, 64);
-    return std::string(wide, wide + wcslen(wide));
-}
-
 class InstallTest : public ::testing::Test
 {
 protected:
@@ -152,9 +145,7 @@ TEST_F(InstallTest, FullProductReachesEveryPartOfTheSystem)
     EXPECT_EQ(IniValue("system.ini", "BOOT", "SCRNSAVE.EXE"), shortPath);
     EXPECT_EQ(IniValue("win.ini", "windows", "ScreenSaverActive"), "1");
 
-    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE,
-                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GameUX\\Games\\" + GuidText(SampleGuid())))
-        << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(GameUxHasGame(SampleGuid())) << ::testing::PrintToString(log.Lines());
 
     // Every created folder starts at 1; a second product of the maker raises the shared ones.
     std::map<std::string, RegValue> counts = RegValues(HKEY_LOCAL_MACHINE, SampleProduct::CountKey());
