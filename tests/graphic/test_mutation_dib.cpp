@@ -75,8 +75,11 @@ std::string GdiDib(DWORD headerSize, WORD bitCount, DWORD compression, DWORD col
         std::vector<uint8_t> rows(stride * kHeight);
         if (GetDIBits(dc, section, 0, kHeight, rows.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
                       DIB_RGB_COLORS) == kHeight) {
+            // The table GDI announces, not the one asked for: Wine clears biClrUsed and writes
+            // the whole table, 256 entries at 8 bits (measured).
+            const DWORD written = h->biClrUsed != 0 ? h->biClrUsed : bitCount <= 8 ? 1u << bitCount : 0;
             const size_t extra = compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
-            result.assign(reinterpret_cast<const char*>(info.data()), headerSize + extra + colours * sizeof(RGBQUAD));
+            result.assign(reinterpret_cast<const char*>(info.data()), headerSize + extra + written * sizeof(RGBQUAD));
             result.append(reinterpret_cast<const char*>(rows.data()), rows.size());
         }
     }
@@ -155,7 +158,12 @@ std::string Check(const std::string& bytes)
 
 TEST(MutatedPackedDIBs, FromGuardedBytes)
 {
-    RunMutationReader({"dib", Seeds(), std::string(KZ_MUTATION_FIXTURES) + "dib/", Check}, kSeconds, kMaxRandom);
+    const std::vector<MutationSeed> seeds = Seeds();
+    // A seed that does not load would leave its cases nothing to read past.
+    for (const MutationSeed& seed : seeds)
+        EXPECT_NE(ImageDataFromPackedDIB(seed.bytes.data(), seed.bytes.size()).GetData(), nullptr)
+            << seed.name << " does not load";
+    RunMutationReader({"dib", seeds, std::string(KZ_MUTATION_FIXTURES) + "dib/", Check}, kSeconds, kMaxRandom);
 }
 
 } // namespace
