@@ -77,10 +77,16 @@ void FillPattern(ImageData& image)
         }
 }
 
+// NULL when the block cannot be had, for the caller's assertion to say so.
 HGLOBAL CopyToGlobal(const void* data, size_t size)
 {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
-    void* p = GlobalLock(h);
+    void* p = h != nullptr ? GlobalLock(h) : nullptr;
+    if (p == nullptr) {
+        if (h != nullptr)
+            GlobalFree(h);
+        return nullptr;
+    }
     std::memcpy(p, data, size);
     GlobalUnlock(h);
     return h;
