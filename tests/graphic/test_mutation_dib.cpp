@@ -1,12 +1,13 @@
-// Mutated packed DIBs against ImageDataFromHDIB, each in a global block of exactly its
-// size followed by poison bytes and a protected page (GuardedGlobalBlock). The reader
-// runs twice with different poison: a different result means it read past its block.
-// Whatever loads is turned back into a DIB, read again, and drawn as an image.
+// Mutated packed DIBs against ImageDataFromPackedDIB, each at the end of guarded bytes
+// (GuardedDIB): a read past its last byte faults at once. It is read a second time behind
+// a BMP file header; a different result means the reader looked in front of its bytes.
+// Whatever loads is turned into a DIB in a global block, read again through
+// ImageDataFromHDIB, and drawn as an image.
 
 #include "graphic/Image.h"
 #include "graphic/ImageData.h"
 #include "graphic/PackedDIB.h"
-#include "tests/support/GuardedMemory.h"
+#include "tests/graphic/GuardedDIB.h"
 #include "tests/support/ImageExercise.h"
 #include "tests/support/MutationRunner.h"
 #include "tests/support/TestPaths.h"
@@ -74,8 +75,11 @@ std::string GdiDib(DWORD headerSize, WORD bitCount, DWORD compression, DWORD col
         std::vector<uint8_t> rows(stride * kHeight);
         if (GetDIBits(dc, section, 0, kHeight, rows.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
                       DIB_RGB_COLORS) == kHeight) {
+            // The table GDI announces, not the one asked for: Wine clears biClrUsed and writes
+            // the whole table, 256 entries at 8 bits (measured).
+            const DWORD written = h->biClrUsed != 0 ? h->biClrUsed : bitCount <= 8 ? 1u << bitCount : 0;
             const size_t extra = compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
-            result.assign(reinterpret_cast<const char*>(info.data()), headerSize + extra + colours * sizeof(RGBQUAD));
+            result.assign(reinterpret_cast<const char*>(info.data()), headerSize + extra + written * sizeof(RGBQUAD));
             result.append(reinterpret_cast<const char*>(rows.data()), rows.size());
         }
     }
@@ -128,25 +132,17 @@ std::string Compare(const ImageData& a, const ImageData& b)
 
 std::string Check(const std::string& bytes)
 {
-    GuardedGlobalBlock block(bytes.data(), bytes.size());
-    if (!block.IsValid())
-        return "setup: " + block.Error();
+    const GuardedDIB dib(bytes.data(), bytes.size());
+    if (std::string error = dib.Error(); !error.empty())
+        return "setup: " + error;
     // The size functions trust a whole header to be there.
-    if (bytes.size() >= sizeof(BITMAPINFOHEADER)) {
-        const void* header = GlobalLock(block.Handle());
-        const bool tableFits = GetDIBPaletteSize(header) <= 4 * uint64_t(GetDIBColorCount(header));
-        GlobalUnlock(block.Handle());
-        if (!tableFits)
-            return "the colour table is larger than its entries";
-    }
-    block.SetPoison(0x00);
-    const ImageData first = ImageDataFromHDIB(block.Handle());
-    if (block.HasNeighbour()) {
-        block.SetPoison(0xFF);
-        const ImageData second = ImageDataFromHDIB(block.Handle());
-        if (std::string diff = Compare(first, second); !diff.empty())
-            return "the result depends on the bytes after the block (" + diff + "): read past its end";
-    }
+    if (bytes.size() >= sizeof(BITMAPINFOHEADER) &&
+        GetDIBPaletteSize(dib.Data()) > 4 * uint64_t(GetDIBColorCount(dib.Data())))
+        return "the colour table is larger than its entries";
+    const ImageData first = dib.Read();
+    const ImageData behind = dib.ReadInFile();
+    if (std::string diff = Compare(first, behind); !diff.empty())
+        return "behind a file header the result differs (" + diff + "): read in front of its bytes";
     if (first.GetData() == nullptr)
         return {};
     HGLOBAL again = CreateHDIBFromImage(first);
@@ -160,9 +156,14 @@ std::string Check(const std::string& bytes)
     return image.GetData() ? ExerciseImage(image, Scratch() / "saved.img") : std::string();
 }
 
-TEST(MutatedPackedDIBs, FromAGlobalBlock)
+TEST(MutatedPackedDIBs, FromGuardedBytes)
 {
-    RunMutationReader({"dib", Seeds(), std::string(KZ_MUTATION_FIXTURES) + "dib/", Check}, kSeconds, kMaxRandom);
+    const std::vector<MutationSeed> seeds = Seeds();
+    // A seed that does not load would leave its cases nothing to read past.
+    for (const MutationSeed& seed : seeds)
+        EXPECT_NE(ImageDataFromPackedDIB(seed.bytes.data(), seed.bytes.size()).GetData(), nullptr)
+            << seed.name << " does not load";
+    RunMutationReader({"dib", seeds, std::string(KZ_MUTATION_FIXTURES) + "dib/", Check}, kSeconds, kMaxRandom);
 }
 
 } // namespace

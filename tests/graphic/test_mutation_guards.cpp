@@ -1,6 +1,7 @@
-// The guards the mutation suites stand on: guarded bytes end at an inaccessible page, a
-// guarded global block has exactly its size with poison and a protected page behind it,
-// and a guarded page reports writes beside its pixels.
+// The guards the mutation suites stand on: guarded bytes end at an inaccessible page (or
+// start at one) whatever their size, a guard that cannot be had is refused with a reason,
+// and a guarded page reports writes beside its pixels. Only ReadingAGuardFaults reads a
+// guard; the others ask VirtualQuery, so they need no fault to be caught.
 
 #include "tests/support/GuardedMemory.h"
 #include "tests/support/GuardedPage.h"
@@ -9,65 +10,71 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using KZ::Graphic::Test::GuardedPage;
 
 namespace {
 
-// IsBadReadPtr reads under an exception handler: true on an inaccessible page.
-bool Readable(const void* p)
+// The protection the system keeps for the page that holds p; 0 when it is not committed.
+DWORD Protection(const void* p)
 {
-    return !IsBadReadPtr(p, 1);
+    MEMORY_BASIC_INFORMATION info = {};
+    if (VirtualQuery(p, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT)
+        return 0;
+    return info.Protect;
 }
+
+const size_t kSizes[] = {0, 1, 60, 4095, 4096, 5000};
 
 TEST(GuardedMemory, BytesEndAtAnInaccessiblePageWhicheverEdgeIsAligned)
 {
-    for (size_t size : {size_t(0), size_t(1), size_t(60), size_t(4096), size_t(5000)}) {
+    for (size_t size : kSizes) {
         const std::string bytes(size, 'x');
         GuardedBytes end(bytes.data(), size);
-        ASSERT_TRUE(end.IsValid());
-        EXPECT_FALSE(Readable(end.Data() + size)) << size;
+        ASSERT_TRUE(end.IsValid()) << end.Error();
+        EXPECT_EQ(Protection(end.Data() + size), DWORD(PAGE_NOACCESS)) << size;
         EXPECT_EQ(end.SlackAfter(), 0u);
-        if (size > 0) {
-            EXPECT_TRUE(Readable(end.Data() + size - 1)) << size;
-        }
+        EXPECT_EQ(Protection(end.SlackBegin()), DWORD(PAGE_READWRITE)) << size;
+        EXPECT_EQ(Protection(end.SlackBegin() - 1), DWORD(PAGE_NOACCESS)) << size;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(end.Data()), size), bytes);
         GuardedBytes start(bytes.data(), size, GuardedBytes::Align::Start);
-        EXPECT_FALSE(Readable(start.Data() - 1)) << size;
+        ASSERT_TRUE(start.IsValid()) << start.Error();
+        EXPECT_EQ(start.SlackBefore(), 0u);
+        EXPECT_EQ(Protection(start.Data() - 1), DWORD(PAGE_NOACCESS)) << size;
+        EXPECT_EQ(Protection(start.Data() + size + start.SlackAfter()), DWORD(PAGE_NOACCESS)) << size;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.Data()), size), bytes);
     }
 }
 
-TEST(GuardedMemory, GlobalBlockHasItsSizeThenPoisonThenAProtectedPage)
+// What the others take from VirtualQuery, shown by reading: IsBadReadPtr reads under an
+// exception handler, so this case needs a page fault that the process can catch.
+TEST(GuardedMemory, ReadingAGuardFaults)
 {
-    for (size_t size : {size_t(0), size_t(13), size_t(60), size_t(1104), size_t(5000)}) {
-        const std::string bytes(size, 'd');
-        GuardedGlobalBlock block(bytes.data(), size);
-        ASSERT_TRUE(block.IsValid()) << block.Error();
-        EXPECT_EQ(GlobalSize(block.Handle()), size);
-        if (size == 0)
-            continue;
-        // Wine's heap puts the next block right behind (measured); without that no poison.
-        ASSERT_TRUE(block.HasNeighbour()) << block.Error();
-        auto* p = static_cast<const uint8_t*>(GlobalLock(block.Handle()));
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), size), bytes);
-        EXPECT_LE(block.BlindBytes(), 64u);
-        const uint8_t* poison = p + size + block.BlindBytes();
-        block.SetPoison(0x3C);
-        const uint8_t* q = poison;
-        while (Readable(q)) {
-            EXPECT_EQ(*q, 0x3C) << "size " << size << ", byte " << (q - poison) << " behind the blind bytes";
-            ++q;
-        }
-        EXPECT_LE(size_t(q - poison), GuardedBytes::kPage) << "the protected page comes within a page";
-        GlobalUnlock(block.Handle());
+    for (size_t size : kSizes) {
+        GuardedBytes end(size);
+        ASSERT_TRUE(end.IsValid()) << end.Error();
+        EXPECT_TRUE(IsBadReadPtr(end.Data() + size, 1)) << size;
+        EXPECT_FALSE(IsBadReadPtr(end.SlackBegin(), end.SlackBefore() + size)) << size;
+        GuardedBytes start(size, GuardedBytes::Align::Start);
+        ASSERT_TRUE(start.IsValid()) << start.Error();
+        EXPECT_TRUE(IsBadReadPtr(start.Data() - 1, 1)) << size;
     }
+}
+
+TEST(GuardedMemory, BytesThatNoRegionCanHoldAreRefusedWithTheReason)
+{
+    GuardedBytes none(SIZE_MAX - 1);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.Data(), nullptr);
+    EXPECT_EQ(none.Error(), "no guarded region holds " + std::to_string(SIZE_MAX - 1) + " bytes");
 }
 
 TEST(GuardedMemory, PageReportsWritesIntoPaddingAndBesideItsMemory)
 {
     GuardedPage page(37, 23, 8, GuardedBytes::Align::End);
+    ASSERT_TRUE(page.IsValid()) << page.Error();
     EXPECT_EQ(page.Damage(), "");
     page.GetData()[37] = 1; // the first padding byte of row 0
     EXPECT_EQ(page.Damage(), "padding byte 0 of row 0 changed");
@@ -75,9 +82,10 @@ TEST(GuardedMemory, PageReportsWritesIntoPaddingAndBesideItsMemory)
     page.GetData()[-1] = 1;
     EXPECT_EQ(page.Damage(), "byte 1 before the page changed");
     page.Clear();
-    EXPECT_FALSE(Readable(page.GetData() + page.GetPitch() * 23));
+    EXPECT_EQ(Protection(page.GetData() + page.GetPitch() * 23), DWORD(PAGE_NOACCESS));
     GuardedPage top(37, 23, 32, GuardedBytes::Align::Start);
-    EXPECT_FALSE(Readable(top.GetData() - 1));
+    ASSERT_TRUE(top.IsValid()) << top.Error();
+    EXPECT_EQ(Protection(top.GetData() - 1), DWORD(PAGE_NOACCESS));
     top.GetData()[top.GetPitch() * 23] = 1;
     EXPECT_EQ(top.Damage(), "byte 0 after the page changed");
 }

@@ -53,6 +53,8 @@ TEST(MutatedImageFiles, OwnFormatFromAStreamOverGuardedMemory)
 {
     RunReader(Reader("own-stream", OwnSeeds(), [](const std::string& bytes) {
         GuardedBytes memory(bytes.data(), bytes.size());
+        if (!memory.IsValid())
+            return "setup: " + memory.Error();
         MemoryStream stream(memory.Data(), unsigned(bytes.size()), StreamMode::Read);
         Image image;
         return Exercise(image.LoadFromStream(stream), image);

@@ -80,8 +80,8 @@ std::string LoadAndCheck(Load load)
 
 void RunReader(const std::string& name, std::function<std::string(const std::string&)> check)
 {
-    RunMutationReader({name, Seeds(), std::string(KZ_MUTATION_FIXTURES) + name + "/", std::move(check)}, kSeconds,
-                      kMaxRandom);
+    // No palette input has failed yet: there are no fixtures to replay.
+    RunMutationReader({name, Seeds(), "", std::move(check)}, kSeconds, kMaxRandom);
 }
 
 TEST(MutatedPaletteFiles, PaletteFileFromAPath)

@@ -1,4 +1,5 @@
 #include "graphic/PackedDIB.h"
+#include "tests/graphic/GuardedDIB.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GraphicTestUtil.h"
 #include "tests/support/GuardedMemory.h"
@@ -76,10 +77,16 @@ void FillPattern(ImageData& image)
         }
 }
 
+// NULL when the block cannot be had, for the caller's assertion to say so.
 HGLOBAL CopyToGlobal(const void* data, size_t size)
 {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
-    void* p = GlobalLock(h);
+    void* p = h != nullptr ? GlobalLock(h) : nullptr;
+    if (p == nullptr) {
+        if (h != nullptr)
+            GlobalFree(h);
+        return nullptr;
+    }
     std::memcpy(p, data, size);
     GlobalUnlock(h);
     return h;
@@ -357,17 +364,20 @@ bool IsEmpty(const ImageData& image)
     return image.GetWidth() == 0 && image.GetHeight() == 0 && image.GetFormat() == 0 && image.GetData() == nullptr;
 }
 
-// Both ways in: a global block, and the same bytes ending at an inaccessible page, so a
-// read of one byte past them faults.
+// Every way in: a global block of exactly the bytes, which ImageDataFromHDIB reads to its
+// GlobalSize and no further, and guarded bytes: alone, ending where a read of one byte past
+// them faults, and unaligned behind a file header.
 template <typename Check>
-void ReadBothWays(const std::vector<uint8_t>& bytes, Check check)
+void ReadEveryWay(const std::vector<uint8_t>& bytes, Check check)
 {
     HGLOBAL dib = CopyToGlobal(bytes.data(), bytes.size());
+    ASSERT_NE(dib, nullptr) << "GlobalAlloc of " << bytes.size() << " bytes";
     check(ImageDataFromHDIB(dib), "global block");
     GlobalFree(dib);
-    GuardedBytes guarded(bytes.data(), bytes.size());
-    ASSERT_NE(guarded.Data(), nullptr);
-    check(ImageDataFromPackedDIB(guarded.Data(), bytes.size()), "guarded bytes");
+    const GuardedDIB guarded(bytes.data(), bytes.size());
+    ASSERT_EQ(guarded.Error(), "");
+    check(guarded.Read(), "guarded bytes");
+    check(guarded.ReadInFile(), "behind a file header");
 }
 
 TEST(PackedDIBTest, HeadersThatAnnounceMoreThanTheBlockHoldsGiveEmptyImages)
@@ -431,24 +441,22 @@ TEST(PackedDIBTest, HeadersThatAnnounceMoreThanTheBlockHoldsGiveEmptyImages)
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.block, 0);
         std::memcpy(bytes.data(), &c.header, std::min(c.block, sizeof(c.header)));
-        ReadBothWays(bytes, [&](const ImageData& image, const char* how) {
+        ReadEveryWay(bytes, [&](const ImageData& image, const char* how) {
             EXPECT_TRUE(IsEmpty(image)) << c.what << ", " << how;
             EXPECT_EQ(capture.Lines(), std::vector<std::string>{c.line}) << c.what << ", " << how;
             capture.Clear();
         });
     }
 
-    // Every row is in the block, but an ImageData row cannot hold 2 GiB: only the header
-    // of these committed (and never touched) pages is read.
-    const size_t hugeRows = size_t(1) << 31;
-    auto* huge = static_cast<uint8_t*>(VirtualAlloc(nullptr, 40 + hugeRows, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(huge, nullptr);
+    // By its size every row is in the block, but an ImageData row cannot hold 2 GiB: the
+    // header is refused before anything behind it is read. Only the header is there, ending
+    // at a guard, so a reader that went on would fault instead of passing.
     const BITMAPINFOHEADER wide = {40, 0x20000000, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::memcpy(huge, &wide, sizeof(wide));
-    EXPECT_TRUE(IsEmpty(ImageDataFromPackedDIB(huge, 40 + hugeRows)));
+    GuardedBytes header(&wide, sizeof(wide));
+    ASSERT_TRUE(header.IsValid()) << header.Error();
+    EXPECT_TRUE(IsEmpty(ImageDataFromPackedDIB(header.Data(), sizeof(wide) + (size_t(1) << 31))));
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"HDIB unsupported 32"});
     capture.Clear();
-    VirtualFree(huge, 0, MEM_RELEASE);
 
     // Core DIBs are not read.
     struct
@@ -458,7 +466,7 @@ TEST(PackedDIBTest, HeadersThatAnnounceMoreThanTheBlockHoldsGiveEmptyImages)
     } core = {{sizeof(BITMAPCOREHEADER), 4, 4, 1, 24}, {}};
     std::vector<uint8_t> coreBytes(sizeof(core));
     std::memcpy(coreBytes.data(), &core, sizeof(core));
-    ReadBothWays(coreBytes, [&](const ImageData& image, const char* how) {
+    ReadEveryWay(coreBytes, [&](const ImageData& image, const char* how) {
         EXPECT_TRUE(IsEmpty(image)) << how;
         EXPECT_EQ(capture.Lines(), std::vector<std::string>{"HDIB unsupported 24"}) << how;
         capture.Clear();
@@ -595,11 +603,7 @@ TEST(PackedDIBTest, DIBsThatGDIWritesWithEveryHeaderKindReadBackPixelForPixel)
                 for (uint32_t i = 0; indexed && i < (1u << bits); ++i)
                     ASSERT_EQ(PaletteRGB(image.GetPalette(), i), SourceColour(i)) << headerSize << "/" << bits;
             };
-            ReadBothWays(packed, check);
-            // As the DIB of a BMP file, behind its 14-byte file header: an unaligned header.
-            std::vector<uint8_t> file(sizeof(BITMAPFILEHEADER) + packed.size());
-            std::memcpy(file.data() + sizeof(BITMAPFILEHEADER), packed.data(), packed.size());
-            check(ImageDataFromPackedDIB(file.data() + sizeof(BITMAPFILEHEADER), packed.size()), "inside a file");
+            ReadEveryWay(packed, check);
         }
     }
 }

@@ -29,9 +29,15 @@ public:
         Clear();
     }
 
+    // Without its guards the page has no memory: nothing may draw onto it.
+    bool IsValid() const { return m_memory.IsValid(); }
+    const std::string& Error() const { return m_memory.Error(); }
+
     // Pixel bytes of fill, sentinels everywhere else, the whole page as clip, origin 0.
     void Clear(uint8_t fill = 0)
     {
+        if (!IsValid())
+            return;
         std::memset(m_memory.SlackBegin(), kSentinel, m_memory.SlackBefore() + m_memory.Size() + m_memory.SlackAfter());
         for (int32_t y = 0; y < GetHeight(); ++y)
             std::memset(GetData() + size_t(y) * size_t(GetPitch()), fill, m_rowBytes);

@@ -88,6 +88,8 @@ std::string DrawAll(Image& image, int depthIndex, int placementIndex, bool small
     const int depth = kDepths[depthIndex];
     const Placement at = Place(placementIndex, image);
     GuardedPage& page = PageFor(depthIndex, at.align);
+    if (!page.IsValid())
+        return "no guarded page of " + std::to_string(depth) + " bits: " + page.Error();
     // An image without pixels draws nothing: the page keeps a fill that no drawing leaves.
     const bool empty = image.GetWidth() == 0 || image.GetHeight() == 0;
     constexpr uint8_t kFill = 0x5A;

@@ -220,6 +220,14 @@ void SetCurrent(const std::string& text)
     g_reporting = 0;
 }
 
+bool IsFolder(std::string path)
+{
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::vector<std::string> FixtureNames(const std::string& dir)
 {
     std::vector<std::string> names;
@@ -299,6 +307,8 @@ MutationSummary RunMutationReader(const MutationReader& reader, double defaultSe
     const std::string fromText = Env("KZ_MUTATION_FROM");
 
     if ((onlyCase.empty() && fromText.empty()) || onlyCase == "fixtures") {
+        if (!reader.fixtureDir.empty() && !IsFolder(reader.fixtureDir))
+            ADD_FAILURE() << "reader=" << reader.name << ": the fixture folder " << reader.fixtureDir << " is missing";
         for (const std::string& name : FixtureNames(reader.fixtureDir)) {
             MutationCase c{"fixture", "", ""};
             if (!ReadBytes(reader.fixtureDir + name, c.bytes)) {

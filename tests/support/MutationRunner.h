@@ -61,7 +61,8 @@ struct MutationReader
 {
     std::string name;
     std::vector<MutationSeed> seeds;
-    // Fixture folder of inputs that once failed, replayed first (may be missing).
+    // Fixture folder of inputs that once failed, replayed first; empty for a reader without
+    // any. A folder named here that is not there fails the reader.
     std::string fixtureDir;
     // Runs one input; an empty result means it held.
     std::function<std::string(const std::string& bytes)> check;
