@@ -3,6 +3,7 @@
 #include "worker/Stagehand.h"
 
 #include "core/Log.h"
+#include "worker/TestPause.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ bool Stagehand::WriteUninstaller()
             LogMessage("Setup::WriteUninstaller  Failed to create UNINSTALL.EXE.");
             return Fail(SETUPERR_CREATE_UNINSTALLER);
         }
+        if (done == 0)
+            TestPause("KZ_TEST_PAUSE_UNINSTALLER");
         done += piece;
     }
     file.Close();
