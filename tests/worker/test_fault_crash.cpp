@@ -195,8 +195,9 @@ TEST_F(CrashTest, KilledInsideStep8LeavesNoCutUninstaller)
         const bool present = ReadBytes(m_destination + "uninstall.exe", installed);
         EXPECT_EQ(present, c.installedBefore);
         EXPECT_TRUE(!present || installed == uninstaller) << "a cut uninstaller of " << installed.size() << " bytes";
-        if (!present || installed != uninstaller)
+        if (!present || installed != uninstaller) {
             ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
+        }
         std::string record;
         ReadBytes(m_destination + "deinst.log", record);
         std::string failure;
