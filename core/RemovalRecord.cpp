@@ -201,6 +201,11 @@ bool FolderStaysInside(const std::string& destination, const std::string& folder
     return true;
 }
 
+bool IsUninstallerStaging(const std::string& path, const std::string& destination)
+{
+    return CompareNoCase(path, destination + kUninstallerStaging) == 0;
+}
+
 std::string NewFileArgument(const std::string& destination, const std::string& name)
 {
     return name.size() < 3 ? destination + name : name;

@@ -22,6 +22,12 @@ constexpr const char* EmptyFolder = "KD";  // read only
 constexpr const char* RemoveFolder = "CI"; // read only
 } // namespace RecordCode
 
+// The worker's copy of the uninstaller while step 8 writes it (an NC name): renamed to
+// uninstall.exe at the end of the step, so after every install that got through the step its
+// NC line names a file that is gone, and a removal passes over it without a word.
+constexpr const char* kUninstallerStaging = "uninstall.tmp";
+bool IsUninstallerStaging(const std::string& path, const std::string& destination);
+
 // A line split as every reader splits it: the code is the first two characters, the value
 // the line from its fourth character on, and only for lines longer than five characters.
 struct RecordLine

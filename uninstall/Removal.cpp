@@ -8,9 +8,11 @@
 
 #include <cstdio>
 
-bool CUninstall::DeleteFileLogged(const std::string& path)
+bool CUninstall::DeleteFileLogged(const std::string& path, bool mayBeGone)
 {
     if (DeleteFileA(path.c_str()))
+        return true;
+    if (mayBeGone && GetLastError() == ERROR_FILE_NOT_FOUND)
         return true;
     char text[MAX_PATH];
     snprintf(text, sizeof(text), "Failed to delete file (%s,%lx)", path.c_str(), GetLastError());
@@ -74,7 +76,7 @@ bool CUninstall::RemoveAll()
         else if (code == "IS")
             (void)ResetScreenSaver();
         else if (code == "NC" || code == "WC" || code == "CL")
-            DeleteFileLogged(check.target);
+            DeleteFileLogged(check.target, code == "NC" && IsUninstallerStaging(check.target, m_strDestination));
         else if (code == "KD") {
             const char* reason = "";
             if (FolderStaysInside(m_strDestination, check.target, reason))

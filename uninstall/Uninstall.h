@@ -50,7 +50,8 @@ public:
     void DestroyPage();
 
     [[nodiscard]] bool RemoveAll();
-    bool DeleteFileLogged(const std::string& path);
+    // mayBeGone: a file that is not there is no failure.
+    bool DeleteFileLogged(const std::string& path, bool mayBeGone = false);
     void EmptyFolder(const std::string& folder);
     void UnregisterGameEntry(const std::string& value);
     [[nodiscard]] bool ReleasePathReference(const std::string& folder);

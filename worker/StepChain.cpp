@@ -20,7 +20,7 @@ constexpr ChainStep Stagehand::kChain[12] = {
     {&Stagehand::WriteVersionFile,      {"PROGRESS 70"},                                          {7}},
     {&Stagehand::AddINIEntries,         {"Display ProgressCreateRegistryEntries", "PROGRESS 75"}, {0, 1}},
     {&Stagehand::RunExecutes,           {"PROGRESS 80"},                                          {8}},
-    {&Stagehand::WriteUninstaller,      {"PROGRESS 85"},                                          {15, 16, 17, 18}},
+    {&Stagehand::WriteUninstaller,      {"PROGRESS 85"},                                          {15, 16, 17, 18, 1}},
     {&Stagehand::ImportSaver,           {"[Display ProgressImportScreensaver]"},                  {6, 13, 14, 1}},
     {&Stagehand::AddGameExplorerEntry,  {},                                                       {1}},
     {&Stagehand::CreateProgramGroups,   {"[Display ProgressCreateProgramGroups]", "PROGRESS 85"}, {10, 1631}},

@@ -95,6 +95,7 @@ TEST(RemovalPass, DeletesWhatTheRecordListsAndNothingElse)
         "NC game.exe",
         "NC data\\level.dat",
         "NC missing.dll",
+        "NC uninstall.tmp", // the worker's staging copy, gone after every whole step 8
         "NC " + outside / "link.lnk",
         "WC kzuninst_test.scr",
         "CL cache.bin",
@@ -122,7 +123,7 @@ TEST(RemovalPass, DeletesWhatTheRecordListsAndNothingElse)
     EXPECT_TRUE(PathExists(outside / "victim.txt"));
 
     EXPECT_TRUE(Contains(app.m_listErrors, "Failed to delete file (" + product / "missing.dll" + ",2)"));
-    EXPECT_EQ(app.m_listErrors.size(), 1u);
+    EXPECT_EQ(app.m_listErrors.size(), 1u) << "a staging copy that is gone is no failure";
     EXPECT_TRUE(capture.Contains("GE cleaned notaguid"));
     EXPECT_FALSE(AnyLineContains(capture, "GE unregister failed")) << "an invalid GUID text is skipped silently";
     EXPECT_TRUE(AnyLineContains(capture, "Refused NC line"));

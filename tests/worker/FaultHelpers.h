@@ -12,6 +12,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,41 @@ inline std::string ErrorText(const std::vector<std::string>& texts)
     return error == texts.end() ? "no error" : *error;
 }
 
+// A place where the test build of the worker waits (worker/TestPause.h), armed for the
+// workers this process starts while the object lives.
+class PausePoint
+{
+public:
+    explicit PausePoint(const char* variable) : m_variable(variable)
+    {
+        static int serial = 0;
+        const std::string name =
+            "KZTestPause." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++serial);
+        m_reached = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        m_go = CreateEventA(nullptr, TRUE, FALSE, (name + ".go").c_str());
+        SetEnvironmentVariableA(m_variable, name.c_str());
+    }
+    ~PausePoint()
+    {
+        SetEnvironmentVariableA(m_variable, nullptr);
+        CloseHandle(m_go);
+        CloseHandle(m_reached);
+    }
+    PausePoint(const PausePoint&) = delete;
+    PausePoint& operator=(const PausePoint&) = delete;
+
+    // Signalled once a worker waits there.
+    HANDLE Reached() const { return m_reached; }
+    bool WasReached() const { return WaitForSingleObject(m_reached, 0) == WAIT_OBJECT_0; }
+    // Lets the waiting worker go on.
+    void Go() const { SetEvent(m_go); }
+
+private:
+    const char* m_variable;
+    HANDLE m_reached = nullptr;
+    HANDLE m_go = nullptr;
+};
+
 class TestForeman
 {
 public:
@@ -50,6 +86,20 @@ public:
     ~TestForeman() { DestroyWindow(m_hwnd); }
     TestForeman(const TestForeman&) = delete;
     TestForeman& operator=(const TestForeman&) = delete;
+
+    // During the next runs: once `event` is signalled, `action` is called (once a run).
+    void OnEvent(HANDLE event, std::function<void()> action)
+    {
+        m_event = event;
+        m_action = std::move(action);
+    }
+
+    // Ends the running worker, as the kill after a text does.
+    void KillWorker()
+    {
+        Kill(m_worker, 77, m_run);
+        m_run.killed = true;
+    }
 
     // Runs the worker on the setup info; killAt > 0 ends it by TerminateProcess once its
     // killAt-th text has arrived. Every run is bounded by timeoutMs.
@@ -75,6 +125,8 @@ public:
         CloseHandle(pi.hThread);
         m_worker = pi.hProcess;
         const DWORD start = GetTickCount();
+        HANDLE waits[2] = {m_worker, m_event};
+        DWORD waitCount = m_event ? 2 : 1;
         for (;;) {
             const DWORD elapsed = GetTickCount() - start;
             if (elapsed >= timeoutMs) {
@@ -82,8 +134,14 @@ public:
                 Kill(m_worker, 98, m_run);
                 break;
             }
-            if (MsgWaitForMultipleObjects(1, &m_worker, FALSE, timeoutMs - elapsed, QS_ALLINPUT) == WAIT_OBJECT_0)
+            const DWORD woke = MsgWaitForMultipleObjects(waitCount, waits, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+            if (woke == WAIT_OBJECT_0)
                 break;
+            if (woke == WAIT_OBJECT_0 + 1 && waitCount == 2) {
+                waitCount = 1;
+                m_action();
+                continue;
+            }
             Pump();
         }
         Pump();
@@ -147,6 +205,8 @@ private:
     HWND m_hwnd = nullptr;
     std::vector<std::string> m_script;
     HANDLE m_worker = nullptr;
+    HANDLE m_event = nullptr;
+    std::function<void()> m_action;
     WorkerRun m_run;
     int m_killAt = 0;
     int m_textsSeen = 0;

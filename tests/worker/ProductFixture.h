@@ -184,7 +184,7 @@ public:
     std::string ExpectedRecord() const
     {
         const std::string programs = ProgramsFolder(true);
-        std::string record = ExpectedRecordStart() + "IS\r\n";
+        std::string record = ExpectedRecordStart() + "NC uninstall.tmp\r\nIS\r\n";
         if (m_full) {
             record += "GE " + std::string(kGameGuid) + "\r\n";
         }

@@ -41,7 +41,7 @@ protected:
         RemoveTree(m_group);
     }
 
-    std::string WriteProduct()
+    std::string WriteProduct(const std::string& extra = "")
     {
         const std::string setup = m_dir / "setup\\";
         CreateDirectoryA(setup.c_str(), nullptr);
@@ -52,7 +52,7 @@ protected:
                                          "data.kzc\r\nVersionToInstall 1.0\r\nCreateProgramGroup " + kCompany +
                                          "\\Title\r\nCreateProgramLink " + kCompany +
                                          "\\Title\\Play,game.exe,-window\r\nAddUninstallEntry " + kKey +
-                                         ",Title,uninstall.exe\r\n"));
+                                         ",Title,uninstall.exe\r\n" + extra));
         return info;
     }
 
@@ -146,19 +146,65 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
         std::string record;
         if (PathExists(m_destination + "deinst.log")) {
             ReadBytes(m_destination + "deinst.log", record);
-            // Before step 8 has finished there is no whole uninstaller yet; the user would run
-            // the one of the setup.
+            // Before step 8 has put its uninstaller in place there is none; the user would run
+            // the one of the setup. A cut one is never there.
             std::string installed;
-            if (!ReadBytes(m_destination + "uninstall.exe", installed) || installed != uninstaller) {
+            const bool present = ReadBytes(m_destination + "uninstall.exe", installed);
+            EXPECT_TRUE(!present || installed == uninstaller)
+                << "a cut uninstaller of " << installed.size() << " bytes";
+            if (!present || installed != uninstaller) {
                 ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
             }
             ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
             // The batch deletes deinst.ver right after the uninstaller.
-            for (int i = 0; i < 50 && PathExists(m_destination + "deinst.ver"); ++i)
-                Sleep(100);
+            uninst_test::WaitUntilGone(m_destination + "deinst.ver", 5000);
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "record:\n" << record;
         EXPECT_EQ(UnexpectedFolders(), std::vector<std::string>{});
+        CleanSystem();
+    }
+}
+
+// A worker ended while step 8 is half way through its uninstaller: on a first install there is
+// no uninstall.exe yet, over an installed product the one that was there stays whole; the
+// uninstaller (the setup's copy when none is installed) then leaves nothing of the product.
+TEST_F(CrashTest, KilledInsideStep8LeavesNoCutUninstaller)
+{
+    std::string uninstaller;
+    ASSERT_TRUE(ReadBytes(BinDir() + "uninstall.exe", uninstaller));
+    struct Case
+    {
+        const char* what;
+        bool installedBefore;
+    } cases[] = {{"first install", false}, {"update of an installed product", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestForeman foreman;
+        if (c.installedBefore) {
+            WorkerRun first = foreman.Run(WriteProduct());
+            ASSERT_EQ(ErrorText(first.texts), "no error");
+        }
+        PausePoint pause("KZ_TEST_PAUSE_UNINSTALLER");
+        foreman.OnEvent(pause.Reached(), [&] { foreman.KillWorker(); });
+        WorkerRun run = foreman.Run(WriteProduct(c.installedBefore ? "UpdateMode 1\r\n" : ""));
+        ASSERT_TRUE(pause.WasReached()) << "the worker never wrote a piece of its uninstaller";
+        ASSERT_TRUE(run.killed);
+        ASSERT_FALSE(run.stillAlive);
+
+        std::string installed;
+        const bool present = ReadBytes(m_destination + "uninstall.exe", installed);
+        EXPECT_EQ(present, c.installedBefore);
+        EXPECT_TRUE(!present || installed == uninstaller) << "a cut uninstaller of " << installed.size() << " bytes";
+        if (!present || installed != uninstaller) {
+            ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
+        }
+        std::string record;
+        ReadBytes(m_destination + "deinst.log", record);
+        std::string failure;
+        ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
+        uninst_test::WaitUntilGone(m_destination + "deinst.ver", 5000);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "record:\n" << record;
+        EXPECT_EQ(UnexpectedFolders(), std::vector<std::string>{}) << "record:\n" << record;
         CleanSystem();
     }
 }

@@ -95,3 +95,63 @@ TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
         RemoveTree(drive + "kzdiskfull");
     }
 }
+
+// A second install of an installed product whose drive fills while step 8 writes its
+// uninstaller: the working one already there must survive whole, and nothing else may stay.
+TEST(DiskFull, ASecondInstallThatFillsTheDriveInStep8KeepsTheWorkingUninstaller)
+{
+    const std::string drive = EnvText("KZ_FAULT_SMALL_DRIVE");
+    if (drive.empty())
+        GTEST_SKIP() << "no small drive: " << EnvText("KZ_FAULT_SMALL_DRIVE_MISSING");
+    const WadEntries entries = {{"small.txt", "one"}, {"big.bin", RandomBytes(16 * kPage, 6)}};
+    ScratchDir setupDir;
+    const std::string archive = CompressedArchive(BuildWad(entries));
+    const std::string destination = drive + "kzdiskfull\\Title\\";
+    const std::string filler = drive + "kzdiskfull.filler";
+    auto writeSetup = [&](const std::string& extra) {
+        return WriteBytes(setupDir / "setup.txt", "DestinationPath " + destination +
+                                                      "\r\nApplicationName Title\r\nCompanyName KZDiskFull\r\n"
+                                                      "IgnoreProgramGroupCreation 1\r\nCompressedResourceFilename " +
+                                                      setupDir / "data.kzc\r\n" + extra) &&
+               WriteBytes(setupDir / "data.kzc", archive);
+    };
+    for (const char* mode : {"UpdateMode 0\r\n", "UpdateMode 1\r\n"}) {
+        SCOPED_TRACE(mode);
+        // Folders that were there get no counts, so both modes leave nothing in the registry.
+        ASSERT_TRUE(CreateDirectoryA((drive + "kzdiskfull").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(destination.c_str(), nullptr));
+        TestForeman foreman;
+        ASSERT_TRUE(writeSetup(""));
+        WorkerRun first = foreman.Run(setupDir / "setup.txt", 0, 60000);
+        ASSERT_EQ(ErrorText(first.texts), "no error");
+        std::string working;
+        ASSERT_TRUE(ReadBytes(destination + "uninstall.exe", working));
+        const std::vector<std::string> installed = TreeBelow(destination);
+
+        // The worker waits after its first piece of the uninstaller; the filler takes the rest.
+        PausePoint pause("KZ_TEST_PAUSE_UNINSTALLER");
+        foreman.OnEvent(pause.Reached(), [&] {
+            EXPECT_TRUE(WriteBytes(filler, std::string(static_cast<size_t>(FreeBytes(drive)), 'f')));
+            EXPECT_LT(FreeBytes(drive), kPage);
+            pause.Go();
+        });
+        ASSERT_TRUE(writeSetup(mode));
+        WorkerRun second = foreman.Run(setupDir / "setup.txt", 0, 60000);
+        ASSERT_TRUE(pause.WasReached()) << "the worker never wrote a piece of its uninstaller";
+        ASSERT_FALSE(second.timedOut);
+        EXPECT_EQ(ErrorText(second.texts), "ERROR 18");
+        ASSERT_TRUE(DeleteFileA(filler.c_str()));
+
+        std::string after;
+        EXPECT_TRUE(ReadBytes(destination + "uninstall.exe", after));
+        EXPECT_TRUE(after == working) << "uninstall.exe has " << after.size() << " of its " << working.size()
+                                      << " bytes";
+        EXPECT_EQ(TreeBelow(destination), installed) << "a file of the failed step stayed";
+
+        std::string failure;
+        ASSERT_TRUE(RunUninstaller(destination, failure)) << failure;
+        EXPECT_TRUE(uninst_test::WaitUntilGone(destination + "deinst.ver", 15000));
+        EXPECT_EQ(TreeBelow(destination), std::vector<std::string>{});
+        RemoveTree(drive + "kzdiskfull");
+    }
+}

@@ -61,16 +61,23 @@ TEST_F(RegistryStepTest, UninstallerIsTheBuiltOneByteForByte)
     std::string built = FileBytes(BinDir() + "uninstall.exe");
     EXPECT_GT(built.size(), 10000u);
     EXPECT_EQ(FileBytes(Dest() + "uninstall.exe"), built);
+    // Its staging copy is recorded before it is made, and gone once it has been moved over.
+    EXPECT_FALSE(PathExists(Dest() + "uninstall.tmp"));
+    EXPECT_EQ(Record(), "PN \r\nCN KZTestCo\r\nNC uninstall.tmp\r\n");
 
-    // A folder in the way of the file.
+    // A folder in the way of the file: the move fails, and the copy goes again.
     StagehandProbe blocked;
     blocked.SetResourceModule(stagehand);
     blocked.StoreSetupInfoLine("DestinationPath " + m_dir / "blocked\\");
+    ASSERT_TRUE(blocked.CheckAndOpenResource());
     CreateDirectoryA((m_dir / "blocked\\uninstall.exe").c_str(), nullptr);
     m_log.Clear();
     EXPECT_FALSE(blocked.WriteUninstaller());
     EXPECT_EQ(blocked.GetError(), SETUPERR_CREATE_UNINSTALLER);
     EXPECT_TRUE(m_log.Contains("Setup::WriteUninstaller  Failed to create UNINSTALL.EXE."));
+    EXPECT_FALSE(PathExists(m_dir / "blocked\\uninstall.tmp"));
+    EXPECT_TRUE(PathExists(m_dir / "blocked\\uninstall.exe"));
+    blocked.CloseRemovalRecord();
     FreeLibrary(stagehand);
 }
 
