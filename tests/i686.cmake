@@ -34,8 +34,8 @@ endfunction()
 # violation and the process dies with an illegal instruction instead (emu32probe fault: a
 # read of address 0 under a vectored handler raises c0000005 in the x86_64 build and
 # c000001d in the i686 build). Only cases that need a caught fault to pass are left out.
-# - IsBadReadPtr on the guard pages: the probe of an inaccessible page is a caught fault.
-kz_leave_out(graphic_test_mutation_guards GuardedMemory.BytesEndAtAnInaccessiblePageWhicheverEdgeIsAligned)
+# - IsBadReadPtr on a guard page: the probe of an inaccessible page is a caught fault.
+kz_leave_out(graphic_test_mutation_guards GuardedMemory.ReadingAGuardFaults)
 
 # Everything under the emulator takes longer (a process start costs seconds), and a test
 # process that qemu kills can end with code 0 through Wine's start.exe: a suite passes only
