@@ -21,13 +21,6 @@ kz_add_shipped_test(uninstall_test_roundtrip uninstall_test_roundtrip)
 kz_add_shipped_test(uninstall_test_roundtrip_en uninstall_test_roundtrip)
 kz_add_shipped_test(worker_test_install worker_test_install)
 
-# kz_leave_out(<test> <gtest case pattern>...): cases of one suite that the 32-bit run skips.
-function(kz_leave_out test)
-    if(TEST ${test})
-        list(JOIN ARGN ":" cases)
-        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${cases}")
-    endif()
-endfunction()
 
 # Left out for the emulator's one known limit, which tools/emu32-probe shows without any
 # project code: qemu hands page faults to Wine as trap -1, so Wine does not see an access

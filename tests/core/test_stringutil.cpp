@@ -117,8 +117,7 @@ TEST(ConversionTest, AnsiCodePage)
     EXPECT_EQ(WideToAnsi(L"C:\\Games\\Setup"), "C:\\Games\\Setup");
     EXPECT_EQ(AnsiToWide(""), L"");
     EXPECT_EQ(WideToAnsi(L""), "");
-    if (GetACP() != 1252)
-        GTEST_SKIP() << "code page " << GetACP();
+    ASSERT_EQ(GetACP(), 1252u) << "the cases below are written for code page 1252";
     // Where the code page and the byte-for-unit mapping differ.
     EXPECT_EQ(AnsiToWide("\x80 \xE4"), std::wstring(L"\x20AC \x00E4"));
     EXPECT_EQ(WideToAnsi(L"\x20AC \x00E4"), "\x80 \xE4");

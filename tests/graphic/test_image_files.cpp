@@ -258,8 +258,7 @@ TEST(ImageFile, FailedWritesAreFailures)
 TEST(ImageFile, AFullDiskIsAFailure)
 {
     char drive[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("KZ_FAULT_SMALL_DRIVE", drive, sizeof(drive)) == 0)
-        GTEST_SKIP() << "no small drive";
+    ASSERT_NE(GetEnvironmentVariableA("KZ_FAULT_SMALL_DRIVE", drive, sizeof(drive)), 0u) << "no small drive";
     const std::string path = std::string(drive) + "kz_image_full.img";
     Image big(2048, 1024, 32, 0, 0); // 8 MiB of pixels and the header: one drive's worth and more
     LogCapture capture;

@@ -162,9 +162,9 @@ TEST(RemovalPass, KeepsOutOfJunctions)
     DWORD returned = 0;
     const bool junction = DeviceIoControl(dir, FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + 8 + bytes + 4, nullptr, 0,
                                           &returned, nullptr) != FALSE;
+    const DWORD error = GetLastError();
     CloseHandle(dir);
-    if (!junction)
-        GTEST_SKIP() << "this Wine cannot make junctions";
+    ASSERT_TRUE(junction) << "no junction could be made (" << error << ")";
 
     App app(product.Path());
     app.m_listLines = {"KD " + product / "saves\\"};

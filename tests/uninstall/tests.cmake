@@ -29,3 +29,9 @@ if(TARGET uninstall_test_roundtrip)
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree,winemenubuilder.exe=")
     endforeach()
 endif()
+
+# Wine 8 cannot make a junction: FSCTL_SET_REPARSE_POINT on a folder fails with 50,
+# ERROR_NOT_SUPPORTED (the case asserts it and names the error). The case that follows links
+# on the folder path checks the same rule on a reparse point Wine can show: a link made on
+# the Unix side.
+kz_leave_out(uninstall_test_removal RemovalPass.KeepsOutOfJunctions)

@@ -1,7 +1,7 @@
 // Disk full: an install onto a drive that fills up must end with the error code of the write
 // that came short and "PROGRESS 100", never as a success, and the uninstaller must then
 // remove what was written. tools/wine-test maps a small tmpfs as drive T: when it runs as
-// root and names it in KZ_FAULT_SMALL_DRIVE; the suite skips only without that drive.
+// root and names it in KZ_FAULT_SMALL_DRIVE; without that drive the suite fails, naming why.
 
 #include "tests/support/WadWriter.h"
 #include "tests/worker/FaultHelpers.h"
@@ -34,8 +34,7 @@ uint64_t FreeBytes(const std::string& drive)
 TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
 {
     const std::string drive = EnvText("KZ_FAULT_SMALL_DRIVE");
-    if (drive.empty())
-        GTEST_SKIP() << "no small drive: " << EnvText("KZ_FAULT_SMALL_DRIVE_MISSING");
+    ASSERT_FALSE(drive.empty()) << "no small drive: " << EnvText("KZ_FAULT_SMALL_DRIVE_MISSING");
     std::string uninstaller;
     ASSERT_TRUE(ReadBytes(BinDir() + "uninstall.exe", uninstaller));
     const uint64_t driveFree = FreeBytes(drive);
@@ -101,8 +100,7 @@ TEST(DiskFull, EveryShortWriteEndsInItsCodeAndTheRemovalCleansUp)
 TEST(DiskFull, ASecondInstallThatFillsTheDriveInStep8KeepsTheWorkingUninstaller)
 {
     const std::string drive = EnvText("KZ_FAULT_SMALL_DRIVE");
-    if (drive.empty())
-        GTEST_SKIP() << "no small drive: " << EnvText("KZ_FAULT_SMALL_DRIVE_MISSING");
+    ASSERT_FALSE(drive.empty()) << "no small drive: " << EnvText("KZ_FAULT_SMALL_DRIVE_MISSING");
     const WadEntries entries = {{"small.txt", "one"}, {"big.bin", RandomBytes(16 * kPage, 6)}};
     ScratchDir setupDir;
     const std::string archive = CompressedArchive(BuildWad(entries));
