@@ -41,6 +41,22 @@ protected:
         RemoveTree(m_group);
     }
 
+    // What a killed run left is removed as the player would: with the installed uninstaller,
+    // which must be whole if it is there, or else with the setup's own copy.
+    void RemoveWithTheUninstaller(const std::string& uninstaller)
+    {
+        std::string installed;
+        const bool present = ReadBytes(m_destination + "uninstall.exe", installed);
+        EXPECT_TRUE(!present || installed == uninstaller) << "a cut uninstaller of " << installed.size() << " bytes";
+        if (!present || installed != uninstaller) {
+            ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
+        }
+        std::string failure;
+        ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
+        // The batch deletes deinst.ver right after the uninstaller.
+        uninst_test::WaitUntilGone(m_destination + "deinst.ver", 5000);
+    }
+
     std::string WriteProduct(const std::string& extra = "")
     {
         const std::string setup = m_dir / "setup\\";
@@ -146,18 +162,8 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
         std::string record;
         if (PathExists(m_destination + "deinst.log")) {
             ReadBytes(m_destination + "deinst.log", record);
-            // Before step 8 has put its uninstaller in place there is none; the user would run
-            // the one of the setup. A cut one is never there.
-            std::string installed;
-            const bool present = ReadBytes(m_destination + "uninstall.exe", installed);
-            EXPECT_TRUE(!present || installed == uninstaller)
-                << "a cut uninstaller of " << installed.size() << " bytes";
-            if (!present || installed != uninstaller) {
-                ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
-            }
-            ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
-            // The batch deletes deinst.ver right after the uninstaller.
-            uninst_test::WaitUntilGone(m_destination + "deinst.ver", 5000);
+            // Before step 8 has put its uninstaller in place there is none. A cut one is never there.
+            ASSERT_NO_FATAL_FAILURE(RemoveWithTheUninstaller(uninstaller));
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "record:\n" << record;
         EXPECT_EQ(UnexpectedFolders(), std::vector<std::string>{});
@@ -191,18 +197,10 @@ TEST_F(CrashTest, KilledInsideStep8LeavesNoCutUninstaller)
         ASSERT_TRUE(run.killed);
         ASSERT_FALSE(run.stillAlive);
 
-        std::string installed;
-        const bool present = ReadBytes(m_destination + "uninstall.exe", installed);
-        EXPECT_EQ(present, c.installedBefore);
-        EXPECT_TRUE(!present || installed == uninstaller) << "a cut uninstaller of " << installed.size() << " bytes";
-        if (!present || installed != uninstaller) {
-            ASSERT_TRUE(WriteBytes(m_destination + "uninstall.exe", uninstaller));
-        }
+        EXPECT_EQ(PathExists(m_destination + "uninstall.exe"), c.installedBefore);
         std::string record;
         ReadBytes(m_destination + "deinst.log", record);
-        std::string failure;
-        ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
-        uninst_test::WaitUntilGone(m_destination + "deinst.ver", 5000);
+        ASSERT_NO_FATAL_FAILURE(RemoveWithTheUninstaller(uninstaller));
         EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "record:\n" << record;
         EXPECT_EQ(UnexpectedFolders(), std::vector<std::string>{}) << "record:\n" << record;
         CleanSystem();
