@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,5 +137,34 @@ inline bool WaitUntilGone(const std::string& path, DWORD milliseconds)
     while (PathExists(path) && GetTickCount() - start < milliseconds)
         Sleep(100);
     return !PathExists(path);
+}
+
+// The removal batches that were not there before.
+inline std::vector<std::string> NewBatches(const std::vector<std::string>& before)
+{
+    std::vector<std::string> after = UninstallBatches(), earlier = before;
+    std::sort(after.begin(), after.end());
+    std::sort(earlier.begin(), earlier.end());
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(), std::back_inserter(added));
+    return added;
+}
+
+// The batch's temporary file, named as the batch without ".bat".
+inline void DeleteBatchTemp(const std::string& batch)
+{
+    DeleteFileA(batch.substr(0, batch.size() - 4).c_str());
+}
+
+// Waits until every batch that was not there before has run to its last line, which
+// deletes the batch itself; only then is all that the batch removes gone.
+inline bool WaitForNewBatches(const std::vector<std::string>& before, DWORD milliseconds)
+{
+    bool ended = true;
+    for (const std::string& batch : NewBatches(before)) {
+        ended = WaitUntilGone(batch, milliseconds) && ended;
+        DeleteBatchTemp(batch);
+    }
+    return ended;
 }
 } // namespace uninst_test

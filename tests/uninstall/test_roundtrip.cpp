@@ -182,9 +182,7 @@ TEST_F(RoundTrip, InstallThenUninstallLeavesOnlyWhatOthersUse)
     EXPECT_EQ(counts.count("PathReference" + dest.substr(0, dest.size() - 1)), 0u);
     EXPECT_EQ(counts.count("PathReference" + m_dir / "appdata"), 0u);
 
-    std::vector<std::string> after = UninstallBatches();
-    std::vector<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    const std::vector<std::string> added = NewBatches(before);
     ASSERT_EQ(added.size(), 1u);
     const std::string batchPath = added[0];
     std::string batch;

@@ -53,21 +53,6 @@ struct Installed
     }
 };
 
-// The removal batches that were not there before.
-std::vector<std::string> NewBatches(const std::vector<std::string>& before)
-{
-    const std::vector<std::string> after = UninstallBatches();
-    std::vector<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-    return added;
-}
-
-// The batch's temporary file, named as the batch without ".bat".
-void DeleteBatchTemp(const std::string& batch)
-{
-    DeleteFileA(batch.substr(0, batch.size() - 4).c_str());
-}
-
 HANDLE RestrictedToken()
 {
     HANDLE self = nullptr;
@@ -168,10 +153,7 @@ TEST(UninstallWizard, TwoQuickEntersStillRemoveBeforeTheDonePage)
 
     Click(frame, IDOK);
     EXPECT_EQ(child.Wait(20000), 0u);
-    for (const std::string& batch : NewBatches(before)) {
-        WaitUntilGone(batch, 20000);
-        DeleteBatchTemp(batch);
-    }
+    WaitForNewBatches(before, 20000);
 }
 
 TEST(UninstallWizard, CancelAsksAndNoKeepsThePage)

@@ -213,10 +213,11 @@ private:
 };
 
 // Runs dest\uninstall.exe through info, progress and done page, then waits until its batch
-// has removed the uninstaller. False with a reason when a page does not come in time.
+// has run to its end. False with a reason when a page or the batch's end does not come in time.
 inline bool RunUninstaller(const std::string& destination, std::string& failure)
 {
     using namespace uninst_test;
+    const std::vector<std::string> before = UninstallBatches();
     ChildProcess child;
     if (!child.Start("\"" + destination + "uninstall.exe\"", destination.c_str())) {
         failure = "uninstall.exe could not be started (error " + std::to_string(GetLastError()) + ")";
@@ -237,7 +238,11 @@ inline bool RunUninstaller(const std::string& destination, std::string& failure)
         failure = "the uninstaller did not end after Done";
         return false;
     }
-    if (!WaitUntilGone(destination + "uninstall.exe", 15000)) {
+    if (!WaitForNewBatches(before, 20000)) {
+        failure = "the batch did not run to its end";
+        return false;
+    }
+    if (PathExists(destination + "uninstall.exe")) {
         failure = "the batch did not remove uninstall.exe";
         return false;
     }

@@ -53,8 +53,6 @@ protected:
         }
         std::string failure;
         ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
-        // The batch deletes deinst.ver right after the uninstaller.
-        uninst_test::WaitUntilGone(m_destination + "deinst.ver", 5000);
     }
 
     std::string WriteProduct(const std::string& extra = "")
@@ -145,8 +143,6 @@ TEST_F(CrashTest, UninstallerRemovesWhatAKilledInstallMade)
     ASSERT_TRUE(ReadBytes(BinDir() + "uninstall.exe", uninstaller));
     std::string failure;
     ASSERT_TRUE(RunUninstaller(m_destination, failure)) << failure;
-    for (int i = 0; i < 50 && PathExists(m_destination); ++i)
-        Sleep(100);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_FALSE(PathExists(m_dir / "dest")) << "a whole install counts its folders and the batch removes them";
     CleanSystem();

@@ -148,7 +148,6 @@ TEST(DiskFull, ASecondInstallThatFillsTheDriveInStep8KeepsTheWorkingUninstaller)
 
         std::string failure;
         ASSERT_TRUE(RunUninstaller(destination, failure)) << failure;
-        EXPECT_TRUE(uninst_test::WaitUntilGone(destination + "deinst.ver", 15000));
         EXPECT_EQ(TreeBelow(destination), std::vector<std::string>{});
         RemoveTree(drive + "kzdiskfull");
     }

@@ -149,8 +149,6 @@ TEST_F(SetupShapes, InstallAndRemoveToNothingOrFailWithTheirCode)
         if (PathExists(destination + "uninstall.exe")) {
             std::string failure;
             ASSERT_TRUE(RunUninstaller(destination, failure)) << failure;
-            for (int i = 0; i < 50 && PathExists(destination); ++i)
-                Sleep(100); // the batch removes the folders after the uninstaller has ended
         }
         // A failure ends the run before step 12 counts the folders, so they stay, empty.
         std::vector<std::string> left = Product();
