@@ -2,8 +2,6 @@
 # need a zone with daylight saving clear msvcrt's own TZ reading at start.
 # APPEND, so that further ENVIRONMENT lines for the same tests add to this one.
 set_property(TEST core_test_datetime core_test_fileutil APPEND PROPERTY ENVIRONMENT "TZ=Europe/Berlin")
-# gameux reads game definitions through mshtml's res: protocol; the fallback suite runs
-# with gameux switched off so that its registry path is taken for real.
-set_property(TEST core_test_gameexplorer APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree=")
-set_property(TEST core_test_gameexplorer_fallback APPEND PROPERTY ENVIRONMENT
-             "WINEDLLOVERRIDES=gameux,mscoree,mshtml=")
+# The fallback suite runs with gameux switched off so that its registry path is taken for real.
+kz_dll_overrides(core_test_gameexplorer)
+kz_dll_overrides(core_test_gameexplorer_fallback OFF gameux mshtml)

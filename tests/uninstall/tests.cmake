@@ -25,9 +25,7 @@ endif()
 if(TARGET uninstall_test_roundtrip)
     add_dependencies(uninstall_test_roundtrip Stagehand frontend testgame)
     target_link_libraries(uninstall_test_roundtrip PRIVATE ${KZ_ZLIB})
-    foreach(test uninstall_test_roundtrip uninstall_test_roundtrip_en)
-        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree,winemenubuilder.exe=")
-    endforeach()
+    kz_dll_overrides(uninstall_test_roundtrip uninstall_test_roundtrip_en)
 endif()
 
 # Wine 8 cannot make a junction: FSCTL_SET_REPARSE_POINT on a folder fails with 50,

@@ -7,9 +7,7 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(worker_pack_roundtrip PROPERTIES TIMEOUT 120)
 endif()
 
-# gameux reads the game definition through mshtml's res: protocol, which the default
-# overrides of the test runner switch off.
-set_property(TEST worker_test_install worker_test_cleanup APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=mscoree,winemenubuilder.exe=")
+kz_dll_overrides(worker_test_install worker_test_cleanup)
 
 # The crash suite kills the worker after each of its texts and runs the uninstaller each time.
 if(TEST worker_test_fault_crash)
