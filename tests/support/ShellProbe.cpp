@@ -5,16 +5,24 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <cwchar>
+
+bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 bool GameUxHasGame(const GUID& instance)
 {
     wchar_t guid[64] = {};
     StringFromGUID2(instance, guid, 64);
-    const std::wstring path = std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GameUX\\Games\\") + guid;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    const std::string text(guid, guid + wcslen(guid)); // a GUID's text is ASCII
+    return RegKeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GameUX\\Games\\" + text,
+                        KEY_WOW64_64KEY);
 }
 
 LoadedLink LoadLink(const std::string& file)

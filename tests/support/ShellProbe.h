@@ -1,8 +1,8 @@
 #pragma once
-// Reading shell links back through the shell, independently of the code that wrote them,
+// Reading shell links and registry keys back, independently of the code that wrote them,
 // and the prefix set-up that gameux needs.
 
-#include <guiddef.h>
+#include <windows.h>
 
 #include <string>
 
@@ -20,6 +20,9 @@ LoadedLink LoadLink(const std::wstring& file);
 // gameux reads game definitions through mshtml's res: protocol; the test prefix skipped
 // mshtml's registration (wineboot runs with it switched off), so its handler key is added.
 void EnsureResProtocolHandler();
+
+// Whether the key is there, in the given registry view (0: the caller's own).
+bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view = 0);
 
 // Whether gameux holds a Games key for the instance. gameux keeps those keys in the 64-bit
 // registry view for every caller (measured: a 32-bit caller's own view stays without them).

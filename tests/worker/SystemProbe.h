@@ -64,15 +64,6 @@ inline std::map<std::string, RegValue> RegValues(HKEY root, const std::string& s
     return values;
 }
 
-inline bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view = 0)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 // The registry view a program's HKLM\SOFTWARE keys land in, from the machine field of its
 // PE header: a 32-bit program on 64-bit Windows is redirected to the 32-bit view
 // (WOW6432Node), a 64-bit one writes the 64-bit view.
